@@ -24,3 +24,8 @@ std::optional<MessageClassEntry> LookupMessageClass(const CString& messageClass)
 // The six cells of a summary's row; `rowNumber` is the number shown in "S.No."
 // and `data` the row's data word.
 CGridRow BuildItemRow(const MessageSummary& summary, long long rowNumber, DWORD_PTR data);
+
+// Whether a heap found by the Deep scan (or a Deep snapshot record) stays out
+// of the grid: nothing to show, or one of the store's own bookkeeping items.
+// The subjects compare exactly, case counting.
+bool IsSkippedDeepItem(const MessageSummary& summary);

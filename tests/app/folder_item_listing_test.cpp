@@ -295,4 +295,29 @@ TEST(MessageClassTableTest, ARowCarriesImportanceTypeAttachmentAndTexts) {
   EXPECT_EQ(BuildItemRow(summary, 1, 0).GetImage(kGridColumnAttachment), -1);
 }
 
+TEST(MessageClassTableTest, DeepItemsSkipEmptySummariesAndBookkeepingSubjects) {
+  struct Case {
+    const char* to;
+    const char* from;
+    const char* subject;
+    const char* messageClass;
+    bool skipped;
+  };
+  for (const Case& c : {Case{"", "", "", "", true}, Case{"", "", "Messages", "IPM.Note", true},
+                        Case{"", "", "MESSAGES", "IPM.Note", false},
+                        Case{"", "", "\x01\x01IPM.Configuration.RssRule", "", true},
+                        Case{"", "", "IPM.Configuration.RssRule", "", false},
+                        Case{"", "", "IPM.Microsoft.PendingChange.MigrateLabels", "", true},
+                        Case{"", "", "IPM.Microsoft.MigrationStatus", "", true},
+                        Case{"a@example.com", "", "", "", false}, Case{"", "b", "", "", false},
+                        Case{"", "", "", "IPM.Note", false}, Case{"", "", "Hello", "", false}}) {
+    MessageSummary summary;
+    summary.displayTo = CString(c.to);
+    summary.sender = CString(c.from);
+    summary.subject = CString(c.subject);
+    summary.messageClass = CString(c.messageClass);
+    EXPECT_EQ(IsSkippedDeepItem(summary), c.skipped) << c.subject << "|" << c.messageClass;
+  }
+}
+
 }  // namespace
