@@ -3,7 +3,6 @@
 #include "app/ScanThreads.h"
 
 #include <filesystem>
-#include <mutex>
 #include <system_error>
 
 #include "app/AppMessages.h"
@@ -23,9 +22,6 @@
 
 namespace {
 
-std::mutex g_deepMutex;
-ScanThreadProc g_deepScanThreadProc;
-
 constexpr const char* kStandardSpillName = "stdTmp.txt";
 constexpr const char* kAdvancedSpillName = "AdvTmp.txt";
 
@@ -38,6 +34,20 @@ bool PathExists(const CString& path) {
 void Inform(const char* text) { AfxMessageBox(CString(text), MB_OK | MB_ICONINFORMATION); }
 
 enum class ScanMode { Standard, Advanced };
+
+// The stop line of a Standard or Advanced run: folders in the tree and the
+// messages counted into them.
+CString ListedSoFar(CMainFrame& frame) {
+  std::uint64_t folders = 0;
+  std::uint64_t items = 0;
+  RunOnUiThread(&frame, [&] {
+    if (frame.m_pTree != nullptr) folders = static_cast<std::uint64_t>(frame.m_pTree->GetCount());
+    if (frame.m_pStore != nullptr) {
+      for (const auto& [item, count] : frame.m_pStore->m_folderMessageCounts) items += count;
+    }
+  });
+  return StoppedScanLogLine(folders, items);
+}
 
 // The thread body both modes share; only the pipeline and the tree differ.
 unsigned RunScanThread(CMainFrame* frame, ScanMode mode) {
@@ -53,6 +63,7 @@ unsigned RunScanThread(CMainFrame* frame, ScanMode mode) {
     ok = 0;
   }
   if (ok == 0) {
+    if (theApp.GetProcessRunning() == 0) frame->AddLogLine(StoppedScanLogLine(0, 0));
     theApp.SetProcessRunning(0);
     frame->KillProgressTimer();
     frame->ShowProgressBar(false);
@@ -76,7 +87,10 @@ unsigned RunScanThread(CMainFrame* frame, ScanMode mode) {
   }
   SendMessageW(frame, WM_SET_PROGRESS_POS, 100, 0);
   frame->ShowProgressBar(false);
+  // Stop clears the flag; the run then ends with whatever it had listed.
+  const bool stopped = theApp.GetProcessRunning() == 0;
   theApp.SetProcessRunning(0);
+  if (stopped) frame->AddLogLine(ListedSoFar(*frame));
   frame->SetCaptionText(CString("Click on folder to see recovered emails."));
   frame->AddLogLine(CString(kScanCompletedText));
   Inform(kScanCompletedText);
@@ -85,15 +99,18 @@ unsigned RunScanThread(CMainFrame* frame, ScanMode mode) {
 
 }  // namespace
 
-ScanThreadProc SetDeepScanThreadProc(ScanThreadProc proc) {
-  std::lock_guard<std::mutex> lock(g_deepMutex);
-  std::swap(g_deepScanThreadProc, proc);
-  return proc;
-}
-
-ScanThreadProc GetDeepScanThreadProc() {
-  std::lock_guard<std::mutex> lock(g_deepMutex);
-  return g_deepScanThreadProc;
+CString StoppedScanLogLine(std::uint64_t folders, std::uint64_t items) {
+  CString line;
+  if (folders == 0 && items == 0) {
+    line = CString("Scanning process stopped by the user: nothing was listed.");
+  } else if (folders == 0) {
+    line.Format("Scanning process stopped by the user: %llu items listed so far.",
+                static_cast<unsigned long long>(items));
+  } else {
+    line.Format("Scanning process stopped by the user: %llu folders and %llu items listed so far.",
+                static_cast<unsigned long long>(folders), static_cast<unsigned long long>(items));
+  }
+  return line;
 }
 
 unsigned StandardScanThreadProc(CMainFrame* frame) { return RunScanThread(frame, ScanMode::Standard); }
@@ -155,14 +172,14 @@ void CMainFrame::OnOpenFile() {
   m_pStore->m_nEncryption = theApp.m_nEncryption;
   m_pStore->m_nMailBodyOption = theApp.GetMailBodyOption();
 
-  ScanThreadProc proc;
+  unsigned (*proc)(CMainFrame*) = nullptr;
   switch (theApp.m_nRecoveryMode) {
     case 1: proc = StandardScanThreadProc; break;
     case 2: proc = AdvancedScanThreadProc; break;
-    case 3: proc = GetDeepScanThreadProc(); break;
+    case 3: proc = DeepScanThreadProc; break;
     default: break;
   }
-  if (!proc || !BeginWorkerThread([this, proc] { return proc(this); })) {
+  if (proc == nullptr || !BeginWorkerThread([this, proc] { return proc(this); })) {
     // Nothing runs: leave the busy state that was set for the thread.
     theApp.SetProcessRunning(0);
     KillProgressTimer();

@@ -2,21 +2,23 @@
 // main frame, runs under the busy flag and returns 1 on success, 0 on failure.
 #pragma once
 
-#include <functional>
+#include <cstdint>
+
+#include "platform/CString.h"
 
 class CMainFrame;
 
 unsigned StandardScanThreadProc(CMainFrame* frame);
 unsigned AdvancedScanThreadProc(CMainFrame* frame);
+// Lists the heaps the byte scan finds straight into the grid (DeepScanThread.cpp).
+unsigned DeepScanThreadProc(CMainFrame* frame);
 
-// The Deep scan thread lives with the Deep scan; it installs itself here.
-// Without one, a Deep run ends at once as a failed start.
-using ScanThreadProc = std::function<unsigned(CMainFrame* frame)>;
-ScanThreadProc SetDeepScanThreadProc(ScanThreadProc proc);
-ScanThreadProc GetDeepScanThreadProc();
+// The log line that tells a run was stopped and what it had listed by then.
+CString StoppedScanLogLine(std::uint64_t folders, std::uint64_t items);
 
 // Texts the scan threads end with.
 constexpr const char* kScanAbortedText =
     "Scanning process aborted for selected OST file, select another recovery mode or change the OST file type.";
 constexpr const char* kScanCompletedText =
     "Scanning process completed for selected OST file, click on folder to see recovered email items.";
+constexpr const char* kDeepScanCompletedText = "Scanning process completed for selected OST file.";

@@ -230,6 +230,25 @@ TEST_F(OpenCommandTest, AdvancedRunRebuildsTheIndexesAndAddsLostAndFound) {
   EXPECT_EQ(theApp.GetProcessRunning(), 0);
 }
 
+TEST_F(OpenCommandTest, AStoppedRunSaysSoBeforeItsCompletion) {
+  MessageBoxRecorder boxes;
+  // On this thread with the flag already cleared, as after a Stop while the
+  // indexes load: the tree fill adds nothing.
+  m_frame->m_strRunOstPath = CString(SamplePath("pst_to_eml/threeItems.pst"));
+  theApp.m_nFileType = 2;
+  theApp.m_nEncryption = 1;
+  theApp.m_bHandleAlignment = 0;
+  m_frame->m_pStore = new PstClass();
+  theApp.SetProcessRunning(0);
+  EXPECT_EQ(StandardScanThreadProc(m_frame), 1u);
+  const std::vector<std::string> lines = LogLines(*m_frame);
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[lines.size() - 2], "Scanning process stopped by the user: nothing was listed.");
+  EXPECT_EQ(lines.back(),
+            "Scanning process completed for selected OST file, click on folder to see recovered email items.");
+  EXPECT_TRUE(TreeLines(*m_frame).empty());
+}
+
 TEST(LogTimeStampTest, TwelveHourClockWithEnglishMonthNames) {
   struct Case {
     int month, day, hour, minute, second;
