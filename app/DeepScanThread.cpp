@@ -27,15 +27,7 @@ void LowPosition(CMainFrame* frame, std::uint64_t position) {
 
 unsigned DeepScanThreadProc(CMainFrame* frame) {
   frame->AddLogLine(CString("OST file recovery starts in Deep mode."));
-  if (frame->OpenStoreForDeepScan(frame->m_strRunOstPath, frame) == 0) {
-    if (theApp.GetProcessRunning() == 0) frame->AddLogLine(StoppedScanLogLine(0, 0));
-    theApp.SetProcessRunning(0);
-    frame->KillProgressTimer();
-    frame->ShowProgressBar(false);
-    frame->AddLogLine(CString(kScanAbortedText));
-    Inform(kScanAbortedText);
-    return 0;
-  }
+  if (frame->OpenStoreForDeepScan(frame->m_strRunOstPath, frame) == 0) return EndAbortedScan(frame);
   frame->AddLogLine(CString("Checking OST file integrity...."));
   frame->KillProgressTimer();
 

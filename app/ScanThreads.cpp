@@ -62,15 +62,7 @@ unsigned RunScanThread(CMainFrame* frame, ScanMode mode) {
     frame->DropStore(true, CString());
     ok = 0;
   }
-  if (ok == 0) {
-    if (theApp.GetProcessRunning() == 0) frame->AddLogLine(StoppedScanLogLine(0, 0));
-    theApp.SetProcessRunning(0);
-    frame->KillProgressTimer();
-    frame->ShowProgressBar(false);
-    frame->AddLogLine(CString(kScanAbortedText));
-    Inform(kScanAbortedText);
-    return 0;
-  }
+  if (ok == 0) return EndAbortedScan(frame);
   frame->m_nVisitedNodes = 0;
   frame->m_nUnnamedFolders = 0;
   frame->KillProgressTimer();
@@ -98,6 +90,16 @@ unsigned RunScanThread(CMainFrame* frame, ScanMode mode) {
 }
 
 }  // namespace
+
+unsigned EndAbortedScan(CMainFrame* frame) {
+  if (theApp.GetProcessRunning() == 0) frame->AddLogLine(StoppedScanLogLine(0, 0));
+  theApp.SetProcessRunning(0);
+  frame->KillProgressTimer();
+  frame->ShowProgressBar(false);
+  frame->AddLogLine(CString(kScanAbortedText));
+  Inform(kScanAbortedText);
+  return 0;
+}
 
 CString StoppedScanLogLine(std::uint64_t folders, std::uint64_t items) {
   CString line;

@@ -13,6 +13,10 @@ unsigned AdvancedScanThreadProc(CMainFrame* frame);
 // Lists the heaps the byte scan finds straight into the grid (DeepScanThread.cpp).
 unsigned DeepScanThreadProc(CMainFrame* frame);
 
+// The end of a run whose store steps failed: idle again, the abort text
+// logged and shown; returns 0.
+unsigned EndAbortedScan(CMainFrame* frame);
+
 // The log line that tells a run was stopped and what it had listed by then.
 CString StoppedScanLogLine(std::uint64_t folders, std::uint64_t items);
 

@@ -83,3 +83,27 @@ inline bool WaitForIdle() {
 inline std::string SamplePath(const std::string& relative) {
   return (std::filesystem::path(OSTREC_TESTDATA_DIR) / relative).string();
 }
+
+// A frame whose test starts runs: the worker and the store are gone after it.
+class RecoveryRunTest : public FrameTest {
+ protected:
+  // The log after Open's two lines (path, start time), which vary.
+  std::vector<std::string> StepLines() {
+    std::vector<std::string> lines = LogLines(*m_frame);
+    return lines.size() > 2 ? std::vector<std::string>(lines.begin() + 2, lines.end()) : std::vector<std::string>{};
+  }
+  void RunOpen(const RunSettings& settings) {
+    SettingsDialogAnswer answer(settings);
+    m_frame->OnCommand(ID_OPEN_FILE);
+    ASSERT_TRUE(WaitForIdle());
+  }
+  void TearDown() override {
+    theApp.SetProcessRunning(0);
+    EXPECT_TRUE(WaitUntil([] { return RunningWorkerCount() == 0; }));
+    m_frame->GetTree()->DeleteAllItems();
+    m_frame->GetGrid()->RemoveAll();
+    delete m_frame->m_pStore;
+    m_frame->m_pStore = nullptr;
+    FrameTest::TearDown();
+  }
+};

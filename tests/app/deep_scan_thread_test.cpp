@@ -45,31 +45,14 @@ std::vector<std::uint8_t> HeapFile(const std::vector<HeapText>& heaps) {
   return file;
 }
 
-class DeepScanThreadTest : public FrameTest {
+class DeepScanThreadTest : public RecoveryRunTest {
  protected:
   std::string WriteFile(const std::vector<std::uint8_t>& bytes) {
     const fs::path path = fs::path(m_tempBase.path().toStdString()) / "carved.ost";
     fixtures::WriteImageFile(path, bytes);
     return path.string();
   }
-  void RunDeep(const std::string& path) {
-    SettingsDialogAnswer answer({.ostPath = path, .mode = 3, .encryption = 0});
-    m_frame->OnCommand(ID_OPEN_FILE);
-    ASSERT_TRUE(WaitForIdle());
-  }
-  std::vector<std::string> StepLines() {
-    std::vector<std::string> lines = LogLines(*m_frame);
-    return lines.size() > 2 ? std::vector<std::string>(lines.begin() + 2, lines.end()) : std::vector<std::string>{};
-  }
-  void TearDown() override {
-    theApp.SetProcessRunning(0);
-    EXPECT_TRUE(WaitUntil([] { return RunningWorkerCount() == 0; }));
-    m_frame->GetTree()->DeleteAllItems();
-    m_frame->GetGrid()->RemoveAll();
-    delete m_frame->m_pStore;
-    m_frame->m_pStore = nullptr;
-    FrameTest::TearDown();
-  }
+  void RunDeep(const std::string& path) { RunOpen({.ostPath = path, .mode = 3, .encryption = 0}); }
 };
 
 TEST_F(DeepScanThreadTest, FiveHeapsGiveThreeRowsIndexingTheirRecords) {

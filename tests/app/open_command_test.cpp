@@ -21,27 +21,9 @@ namespace {
 
 const char kBusyRefusal[] = "Please stop the running process to continue the process.";
 
-class OpenCommandTest : public FrameTest {
+class OpenCommandTest : public RecoveryRunTest {
  protected:
   fs::path TempFolder() { return fs::path(theApp.GetTempFolderPath().ToUtf8()); }
-  void RunOpen(const RunSettings& settings) {
-    SettingsDialogAnswer answer(settings);
-    m_frame->OnCommand(ID_OPEN_FILE);
-    ASSERT_TRUE(WaitForIdle());
-  }
-  // The Open lines carry the path and the time; the rest are fixed.
-  std::vector<std::string> StepLines() {
-    std::vector<std::string> lines = LogLines(*m_frame);
-    return lines.size() > 2 ? std::vector<std::string>(lines.begin() + 2, lines.end()) : std::vector<std::string>{};
-  }
-  void TearDown() override {
-    theApp.SetProcessRunning(0);
-    EXPECT_TRUE(WaitUntil([] { return RunningWorkerCount() == 0; }));
-    m_frame->GetTree()->DeleteAllItems();
-    delete m_frame->m_pStore;
-    m_frame->m_pStore = nullptr;
-    FrameTest::TearDown();
-  }
 };
 
 TEST_F(OpenCommandTest, StandardRunOnARealSampleLogsEveryStepAndFillsTheTree) {
