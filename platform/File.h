@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/ByteSource.h"
 #include "platform/CString.h"
 
 class CFileException : public std::runtime_error {
@@ -18,7 +19,7 @@ class CFileException : public std::runtime_error {
   std::string m_strFileName;
 };
 
-class CFile {
+class CFile : public ByteSource {
  public:
   enum OpenFlags : unsigned {
     modeRead = 0x0000,
@@ -34,7 +35,7 @@ class CFile {
   CFile() = default;
   CFile(const CFile&) = delete;
   CFile& operator=(const CFile&) = delete;
-  virtual ~CFile();
+  ~CFile() override;
 
   // Returns false on failure and fills `error` when given; never throws.
   bool Open(const std::string& path, unsigned flags, CFileException* error = nullptr);
@@ -50,13 +51,13 @@ class CFile {
   std::uint64_t Read(void* buffer, std::uint64_t count);
   // Reads exactly `count` bytes at `offset` without moving the file position;
   // bytes beyond the end are zero-filled and the number actually read is returned.
-  std::uint64_t ReadAt(std::uint64_t offset, void* buffer, std::uint64_t count);
+  std::uint64_t ReadAt(std::uint64_t offset, void* buffer, std::uint64_t count) override;
   void Write(const void* buffer, std::uint64_t count);
   std::uint64_t Seek(std::int64_t offset, SeekPosition from);
   std::uint64_t SeekToBegin() { return Seek(0, begin); }
   std::uint64_t SeekToEnd() { return Seek(0, end); }
   std::uint64_t GetPosition() const;
-  std::uint64_t GetLength() const;
+  std::uint64_t GetLength() const override;
   void SetLength(std::uint64_t length);
   void Flush();
   const std::string& GetFilePath() const { return m_path; }

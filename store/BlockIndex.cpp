@@ -117,7 +117,7 @@ int Pst32Class::ReadBlockBTreePage(std::uint64_t offset) { return ReadBlockPage(
 int PstClass::LoadBlockBTree() {
   try {
     const FlushOnExit flush(*this);
-    const std::uint64_t length = m_storeFile.GetLength();
+    const std::uint64_t length = StoreSource().GetLength();
     const BTreePageLayout& layout = m_b4KPages ? k4KPageLayout : kUnicodePageLayout;
     const std::uint64_t storedRoot = GetLe64(m_header + kUnicodeBlockRootOffset);
     const std::uint64_t root = AdjustOffset(storedRoot);
@@ -171,7 +171,7 @@ int Pst32Class::LoadBlockBTree() {
         static_cast<std::uint64_t>(static_cast<std::int64_t>(static_cast<std::int32_t>(GetLe32(m_ansiHeader + kAnsiBlockRootOffset))));
     const std::uint64_t root = AdjustOffset(storedRoot);
     PutLe32(m_ansiHeader + kAnsiBlockRootOffset, static_cast<std::uint32_t>(root));
-    if (Beyond(root, layout.tailOffset, m_storeFile.GetLength())) return 0;
+    if (Beyond(root, layout.tailOffset, StoreSource().GetLength())) return 0;
 
     ReadStoreAt(root + layout.tailOffset, m_ansiPageTail, layout.tailSize);
     const BTreePageTail tail = ParsePageTail(layout, m_ansiPageTail);

@@ -66,12 +66,12 @@ std::vector<DeepScanRecord> PstClass::DeepScanForItems(std::uint8_t encryptionCh
   SendMessageW(m_hProgressWnd, WM_SET_PROGRESS_RANGE, 0, static_cast<LPARAM>(kProgressMaximum));
   SendMessageW(m_hProgressWnd, WM_SET_PROGRESS_POS, 0, 0);
   try {
-    m_fileLength = m_storeFile.GetLength();
+    m_fileLength = StoreSource().GetLength();
     const std::uint64_t length = m_fileLength;
     const std::optional<std::uint16_t> signature = SignatureFor(encryptionChoice);
     DeepScanProgress progress(m_hProgressWnd, length);
     std::optional<ScanWindow> window;
-    if (signature) window.emplace(m_storeFile, length);
+    if (signature) window.emplace(StoreSource(), length);
     // A word counts only when both its bytes lie in the file.
     const auto wordAt = [&](std::uint64_t at) -> std::int32_t {
       return at <= length && length - at >= 2 ? GetLe16(window->At(at)) : -1;
@@ -145,7 +145,7 @@ std::vector<DeepScanRecord> PstClass::DeepScanForItems(std::uint8_t encryptionCh
 MessageSummary* PstClass::ReadSummaryAtOffset(std::uint64_t offset, std::uint32_t length) {
   try {
     // The record comes from a scan or a snapshot: its bytes must lie within the file.
-    const std::uint64_t fileLength = m_storeFile.GetLength();
+    const std::uint64_t fileLength = StoreSource().GetLength();
     if (offset > fileLength || length > fileLength - offset) return nullptr;
     // The byte after the heap is counted in 64 bits: a length of 0xFFFFFFFF
     // must not wrap the buffer's size to nothing.

@@ -222,7 +222,7 @@ MessageRecord* PstClass::ReadMessageAtOffset(std::uint64_t offset, std::uint32_t
   MessageRecord* record = nullptr;
   try {
     // The length comes from a scan or a snapshot: it must lie within the file.
-    const std::uint64_t fileLength = m_storeFile.IsOpen() ? m_storeFile.GetLength() : 0;
+    const std::uint64_t fileLength = HasStoreSource() ? StoreSource().GetLength() : 0;
     if (offset > fileLength || length > fileLength - offset) return nullptr;
     MallocBuffer bytes(static_cast<std::uint8_t*>(std::calloc(static_cast<std::size_t>(length) + 1, 1)));
     if (!bytes) return nullptr;

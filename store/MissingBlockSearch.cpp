@@ -112,7 +112,7 @@ int Pst32Class::ScanForMissingBlocks() { return SearchMissingBlocks(true); }
 int PstClass::SearchMissingBlocks(bool ansi) {
   try {
     const SpillFlush flush(*this);
-    const std::uint64_t length = m_storeFile.GetLength();
+    const std::uint64_t length = StoreSource().GetLength();
     if (!m_missingBlocks.empty()) {
       FlushSpillRecords();
       m_spillFile.SeekToEnd();  // found blocks are appended
@@ -124,7 +124,7 @@ int PstClass::SearchMissingBlocks(bool ansi) {
         return at <= length && length - at >= 2 ? GetLe16(window.At(at)) : -1;  // -1: not in the file
       };
 
-      ScanWindow window(m_storeFile, length);
+      ScanWindow window(StoreSource(), length);
       std::uint64_t p = static_cast<std::uint64_t>(m_baseOffset) % kBlockAlignment;
       std::uint64_t nextPoll = p;
       while (p < length && !wanted.AllFound()) {

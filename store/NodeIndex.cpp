@@ -97,7 +97,7 @@ int Pst32Class::ReadNodeBTreePage(std::uint64_t offset) { return ReadNodePage(of
 
 int PstClass::LoadNodeBTree() {
   try {
-    m_fileLength = m_storeFile.GetLength();
+    m_fileLength = StoreSource().GetLength();
     AddPlaceholder(*this);
 
     const BTreePageLayout& layout = m_b4KPages ? k4KPageLayout : kUnicodePageLayout;
@@ -153,7 +153,7 @@ int PstClass::LoadNodeBTree() {
 
 int Pst32Class::LoadNodeBTree() {
   try {
-    m_fileLength = m_storeFile.GetLength();
+    m_fileLength = StoreSource().GetLength();
     AddPlaceholder(*this);
 
     const BTreePageLayout& layout = kAnsiPageLayout;

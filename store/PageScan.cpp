@@ -61,7 +61,7 @@ int Pst32Class::ScanPagesForIndexes(std::uint8_t encryptionChoice) {
 int PstClass::ScanPages(const BTreePageLayout& layout, std::uint64_t firstPage, std::uint8_t* tailCopy) {
   try {
     const SpillFlush flush(*this);
-    m_fileLength = m_storeFile.GetLength();
+    m_fileLength = StoreSource().GetLength();
     const std::uint64_t pageSize = layout.pageSize;
     const std::uint64_t start = FirstPagePosition(firstPage, m_baseOffset, pageSize);
 
@@ -77,7 +77,7 @@ int PstClass::ScanPages(const BTreePageLayout& layout, std::uint64_t firstPage, 
     SendMessageW(m_hProgressWnd, WM_SET_PROGRESS_RANGE, 0, static_cast<LPARAM>(kProgressMaximum));
     SendMessageW(m_hProgressWnd, WM_SET_PROGRESS_POS, 0, 0);
 
-    ScanWindow window(m_storeFile, m_fileLength);
+    ScanWindow window(StoreSource(), m_fileLength);
     const CVantrelAppCore& app = AppCore();  // its busy flag is read before every page
     std::uint64_t lastProgress = kProgressMaximum + 1;  // none sent from the loop yet
     for (std::uint64_t page = start; page < m_fileLength && app.GetProcessRunning() != 0; page += pageSize) {

@@ -5,10 +5,12 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
 #include "export/FlatItemRecord.h"
+#include "platform/ByteSource.h"
 #include "platform/CString.h"
 #include "platform/File.h"
 #include "platform/Window.h"
@@ -84,7 +86,13 @@ class PstClass {
 
   // ---- store file, header and base offset ----
   bool OpenStoreFile(CString path);
+  // Reads the store from another source (memory, or one that fails on purpose)
+  // instead of a file; the store owns it until the next open or close.
+  void OpenStoreSource(std::unique_ptr<ByteSource> source);
   int CloseStoreFile();
+  // What the store reads through: the injected source, else the store file.
+  ByteSource& StoreSource() { return m_source ? *m_source : static_cast<ByteSource&>(m_storeFile); }
+  bool HasStoreSource() const { return m_source != nullptr || m_storeFile.IsOpen(); }
   std::uint64_t AdjustOffset(std::uint64_t offset) const {
     return offset + static_cast<std::uint64_t>(m_baseOffset);
   }
@@ -144,6 +152,7 @@ class PstClass {
   // ---- files ----
   CFile m_storeFile;
   CFile m_spillFile;
+  std::unique_ptr<ByteSource> m_source;
 
   // ---- header and layout ----
   std::uint8_t m_header[storelayout::kUnicodeHeaderSize] = {};

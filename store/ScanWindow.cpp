@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-ScanWindow::ScanWindow(CFile& file, std::uint64_t fileLength)
+ScanWindow::ScanWindow(ByteSource& file, std::uint64_t fileLength)
     : m_file(file),
       m_fileLength(fileLength),
       // A small file needs no more than itself and the reach past its end.

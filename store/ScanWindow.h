@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/File.h"
+#include "platform/ByteSource.h"
 
 // Positions a scan works through per fill, and the bytes after them that a
 // pattern starting near the end may reach into.
@@ -17,7 +17,7 @@ constexpr std::size_t kScanOverlapBytes = std::size_t{16} << 10;
 
 class ScanWindow {
  public:
-  ScanWindow(CFile& file, std::uint64_t fileLength);
+  ScanWindow(ByteSource& file, std::uint64_t fileLength);
 
   // Makes the bytes [position, position + reach) available, refilling the
   // window from `position` when they are not all in it. Bytes beyond the end
@@ -35,7 +35,7 @@ class ScanWindow {
  private:
   void Fill(std::uint64_t position);
 
-  CFile& m_file;
+  ByteSource& m_file;
   std::uint64_t m_fileLength;
   std::vector<std::uint8_t> m_bytes;
   std::uint64_t m_start = 0;

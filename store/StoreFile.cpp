@@ -40,17 +40,24 @@ bool LoadSearchArea(PstClass& store, std::uint64_t fileLength, std::uint64_t lar
 }  // namespace
 
 bool PstClass::OpenStoreFile(CString path) {
+  m_source.reset();
   m_storeFile.Abort();
   return m_storeFile.Open(path, CFile::modeRead | CFile::shareDenyNone);
 }
 
+void PstClass::OpenStoreSource(std::unique_ptr<ByteSource> source) {
+  m_storeFile.Abort();
+  m_source = std::move(source);
+}
+
 int PstClass::CloseStoreFile() {
+  m_source.reset();
   if (m_storeFile.IsOpen()) m_storeFile.Abort();
   return 1;
 }
 
 std::uint64_t PstClass::ReadStoreAt(std::uint64_t fileOffset, void* buffer, std::uint64_t count) {
-  return m_storeFile.ReadAt(fileOffset, buffer, count);
+  return StoreSource().ReadAt(fileOffset, buffer, count);
 }
 
 std::uint16_t PstClass::ReadWordAt(std::uint64_t fileOffset, std::uint64_t fileLength) {
@@ -136,7 +143,7 @@ int PstClass::DetectFileVersion() {
     ReadStoreAt(0, m_header, kUnicodeHeaderSize);
     m_nCryptMethod = m_header[kUnicodeCryptOffset];
     if (GetLe32(m_header) != kMagic) return -1;
-    const std::uint64_t length = m_storeFile.GetLength();
+    const std::uint64_t length = StoreSource().GetLength();
     const std::uint8_t versionByte = m_header[kVersionOffset];
     const bool ansi = IsAnsiVersionByte(versionByte);
     const std::uint64_t amapPos = ansi ? kAnsiAMapWordPos : kUnicodeAMapWordPos;
@@ -171,7 +178,7 @@ int PstClass::DetectFileVersion() {
 
 std::int64_t PstClass::FindAdjustmentFactor() {
   try {
-    const std::uint64_t length = m_storeFile.GetLength();
+    const std::uint64_t length = StoreSource().GetLength();
     const bool large = m_nEncryption == 3;
     const std::uint64_t firstPos = large ? k4KDListWordPos : kUnicodeAMapWordPos;
     const SignaturePattern pattern = large ? SignaturePattern::LargePages : SignaturePattern::SmallPages;
@@ -208,7 +215,7 @@ std::int64_t PstClass::FindAdjustmentFactor() {
 
 std::int64_t Pst32Class::FindAdjustmentFactor() {
   try {
-    const std::uint64_t length = m_storeFile.GetLength();
+    const std::uint64_t length = StoreSource().GetLength();
     if (ReadWordAt(kAnsiAMapWordPos, length) == kAMapWord && ReadWordAt(kAnsiAMapWordPos + 0x200, length) == kPMapWord) {
       m_baseOffset = 0;
       SetBaseOffsetSearch(BaseOffsetSearch::AtExpectedPlace);

@@ -13,6 +13,7 @@
 #include "app/controls/XHtmlTree.h"
 #include "app/dialogs/ModalDialog.h"
 #include "app/dialogs/VantrelFileSettingDlg.h"
+#include "store/PstClass.h"
 
 // The settings an OK of the file settings dialog would write.
 struct RunSettings {
