@@ -87,14 +87,31 @@ bool IsSkippedDeepItem(const MessageSummary& summary) {
 struct TreeCounts {
   std::uint64_t messages = 0;
   std::multiset<std::string> folderNames;
+  std::set<std::uint64_t> heapOffsets;  // file offsets of the listed messages' first data blocks
 };
+
+// The file offset of the block holding the start of a node's data: the block
+// itself, or the first leaf of its data tree; 0 when it cannot be found.
+std::uint64_t FirstDataBlockOffset(PstClass& store, std::uint64_t bid, bool ansi) {
+  for (int level = 0; level < 3; ++level) {
+    const BlockInfo* info = store.LookupBlock(bid);
+    if (info == nullptr) return 0;
+    const std::uint64_t at = store.AdjustOffset(info->offset);
+    if ((bid & 2) == 0) return at;
+    std::uint8_t tree[16] = {};
+    store.ReadStoreAt(at, tree, sizeof tree);
+    bid = 0;
+    for (int i = ansi ? 3 : 7; i >= 0; --i) bid = (bid << 8) | tree[8 + i];
+  }
+  return 0;
+}
 
 class TreeWalk {
  public:
   explicit TreeWalk(PstClass& store) : m_store(store) {}
 
   // The rows a click on the folder at `index` lists.
-  std::uint64_t ListedMessages(std::size_t index) {
+  std::uint64_t ListedMessages(std::size_t index, std::set<std::uint64_t>* heapOffsets = nullptr) {
     std::vector<NodeEntry>& nodes = m_store.m_nodes;
     std::uint64_t rows = 0;
     for (std::int64_t child = nodes[index].firstChild; IsLink(child, nodes.size()); child = nodes[child].nextSibling) {
@@ -104,6 +121,9 @@ class TreeWalk {
       if (name != "NID_TYPE_NORMAL_MESSAGE" && !IsListedClass(summary.messageClass)) continue;
       if (summary.subject == "unknown" || summary.messageClass.IsEmpty()) continue;
       ++rows;
+      if (heapOffsets != nullptr) {
+        heapOffsets->insert(FirstDataBlockOffset(m_store, nodes[child].dataBid, m_store.m_nFileType == 1));
+      }
     }
     return rows;
   }
@@ -131,7 +151,7 @@ class TreeWalk {
       if (name == "NID_TYPE_NORMAL_FOLDER") name.Format("Folder #%u", ++m_unnamedFolders);
       name.TrimRight();
       counts.folderNames.insert(name.ToUtf8());
-      counts.messages += ListedMessages(static_cast<std::size_t>(child));
+      counts.messages += ListedMessages(static_cast<std::size_t>(child), &counts.heapOffsets);
       InsertChildFolders(static_cast<std::size_t>(child), counts, depth + 1);
     }
   }
@@ -164,7 +184,7 @@ std::int64_t StandardCounts(const fs::path& path, const StoreFormat& format, con
   TreeWalk walk(*store);
   for (std::size_t i = 0; i < nodes.size(); ++i) {
     if (nodes[i].nid != static_cast<std::uint64_t>(nodes[i].parentNid) || nodes[i].nid == 0) continue;
-    out.messages += walk.ListedMessages(i);
+    out.messages += walk.ListedMessages(i, &out.heapOffsets);
     walk.InsertChildFolders(i, out);
     break;
   }
@@ -201,14 +221,18 @@ std::int64_t AdvancedCounts(const fs::path& path, const StoreFormat& format, con
   return static_cast<std::int64_t>(out.messages);
 }
 
-std::int64_t DeepCount(const fs::path& path, const StoreFormat& format) {
+// Also counts the Standard messages whose heap Deep lists.
+std::int64_t DeepCount(const fs::path& path, const StoreFormat& format, const std::set<std::uint64_t>& standardHeaps,
+                       std::int64_t* ofStandard) {
   std::unique_ptr<PstClass> store = NewStore(path, format, fs::path());
   if (!store) return -1;
   const std::vector<DeepScanRecord> records = store->DeepScanForItems(format.crypt);
   std::int64_t rows = 0;
   for (const DeepScanRecord& record : records) {
     const MessageSummary* summary = store->ReadSummaryAtOffset(record.heapOffset, record.heapLength);
-    if (summary && !IsSkippedDeepItem(*summary)) ++rows;
+    if (summary == nullptr || IsSkippedDeepItem(*summary)) continue;
+    ++rows;
+    *ofStandard += standardHeaps.count(record.heapOffset) != 0 ? 1 : 0;
   }
   return rows;
 }
@@ -243,22 +267,26 @@ int main(int argc, char** argv) {
 
   const fs::path spillDir = fs::temp_directory_path() / ("recovery_counts_" + std::to_string(::getpid()));
   fs::create_directories(spillDir);
-  std::printf("%-72s %8s %8s %8s  %s\n", "store", "Standard", "Advanced", "Deep", "folder names");
-  std::int64_t totals[3] = {};
+  std::printf("%-56s %8s %8s %8s %8s  %s\n", "store", "Standard", "Advanced", "Deep", "Deep&Std", "folder names");
+  std::int64_t totals[4] = {};
   for (const fs::path& path : stores) {
     StoreFormat format;
     if (!ReadFormat(path, &format)) continue;
     TreeCounts standard, advanced;
     const std::int64_t s = StandardCounts(path, format, spillDir / "stdTmp.txt", standard);
     const std::int64_t a = AdvancedCounts(path, format, spillDir / "AdvTmp.txt", advanced);
-    const std::int64_t d = DeepCount(path, format);
+    std::int64_t dOfS = 0;
+    const std::int64_t d = DeepCount(path, format, standard.heapOffsets, &dOfS);
     const std::string names = s < 0 || a < 0 ? "-" : FolderNameDifference(standard, advanced);
-    std::printf("%-72s %8lld %8lld %8lld  %s\n", fs::relative(path, root).string().c_str(), static_cast<long long>(s),
-                static_cast<long long>(a), static_cast<long long>(d), names.c_str());
-    for (int i = 0; i < 3; ++i) totals[i] += std::max<std::int64_t>(0, i == 0 ? s : i == 1 ? a : d);
+    std::string name = fs::relative(path, root).string();
+    if (name.size() > 56) name = name.substr(0, 26) + "..." + name.substr(name.size() - 27);
+    std::printf("%-56s %8lld %8lld %8lld %8lld  %s\n", name.c_str(), static_cast<long long>(s),
+                static_cast<long long>(a), static_cast<long long>(d), static_cast<long long>(dOfS), names.c_str());
+    const std::int64_t row[4] = {s, a, d, dOfS};
+    for (int i = 0; i < 4; ++i) totals[i] += std::max<std::int64_t>(0, row[i]);
   }
-  std::printf("%-72s %8lld %8lld %8lld\n", "total", static_cast<long long>(totals[0]), static_cast<long long>(totals[1]),
-              static_cast<long long>(totals[2]));
+  std::printf("%-56s %8lld %8lld %8lld %8lld\n", "total", static_cast<long long>(totals[0]),
+              static_cast<long long>(totals[1]), static_cast<long long>(totals[2]), static_cast<long long>(totals[3]));
   fs::remove_all(spillDir, ec);
   return 0;
 }
