@@ -1,6 +1,7 @@
 // Deep mode: every byte position of the file is tested for the signature of a
-// heap that holds a property context, and each heap found is measured and
-// kept as a record. The file is read in large pieces and the signature looked
+// heap that holds a property context, and each heap found is measured (to
+// where its first word repeats, or to the end of its own page map) and kept as
+// a record. The file is read in large pieces and the signature looked
 // for many positions at a time; the records, the positions the walk visits and
 // the progress it shows are those of a walk one position at a time.
 #include <algorithm>
