@@ -127,8 +127,14 @@ int PstClass::LoadBlockBTree() {
     std::uint8_t* tailBytes = m_b4KPages ? m_pageTail4K : m_pageTail;
     ReadStoreAt(root + layout.tailOffset, tailBytes, layout.tailSize);
     const BTreePageTail tail = ParsePageTail(layout, tailBytes);
+    // A root that is no block-index page (a zeroed one, say) would pass as an
+    // empty index and leave every item unreadable: refuse it as the node index does.
+    if (tail.type != kBlockPageType) {
+      ShowIndexRefusal(kCorruptedFileMessage);
+      return 0;
+    }
 
-    if (tail.level == 0 && tail.type == kBlockPageType) {
+    if (tail.level == 0) {
       // A small store's root is itself a leaf page.
       const int rc = m_b4KPages ? ReadBlockBTreePage4K(storedRoot) : ReadBlockBTreePage(storedRoot);
       if (rc == -1) {
@@ -175,9 +181,12 @@ int Pst32Class::LoadBlockBTree() {
 
     ReadStoreAt(root + layout.tailOffset, m_ansiPageTail, layout.tailSize);
     const BTreePageTail tail = ParsePageTail(layout, m_ansiPageTail);
+    // Not a block-index page: an empty index would leave every item unreadable.
+    // The ANSI loader fails without a box of its own.
+    if (tail.type != kBlockPageType) return 0;
 
     int lastResult = 0;
-    if (tail.level == 0 && tail.type == kBlockPageType) {
+    if (tail.level == 0) {
       // A small store's root is itself a leaf page.
       lastResult = ReadBlockBTreePage(storedRoot);
     } else {

@@ -1,6 +1,7 @@
 // Deep mode: every byte position of the file is tested for the signature of a
-// heap that holds a property context, and each heap found is measured and
-// kept as a record. The file is read in large pieces and the signature looked
+// heap that holds a property context, and each heap found is measured (to
+// where its first word repeats, or to the end of its own page map) and kept as
+// a record. The file is read in large pieces and the signature looked
 // for many positions at a time; the records, the positions the walk visits and
 // the progress it shows are those of a walk one position at a time.
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include <optional>
 
 #include "platform/AppCore.h"
+#include "store/BlockDecoding.h"
 #include "store/ByteOrder.h"
 #include "store/MallocBuffer.h"
 #include "store/PstClass.h"
@@ -24,6 +26,9 @@ constexpr std::uint64_t kLastSignatureTest = 8192;  // farthest word from a heap
 constexpr std::uint64_t kLastRepeatTest = 8193;     // farthest word compared with the heap's first
 constexpr std::size_t kReach = kLastRepeatTest + 2 + 1;
 constexpr std::uint64_t kPollBytes = std::uint64_t{1} << 20;
+constexpr std::uint32_t kHeapHeaderBytes = 12;    // page-map offset, signatures, user root, fill levels
+constexpr std::uint32_t kLongestPageMapHeap = 8192;  // one block's reach
+static_assert(kLongestPageMapHeap <= kReach, "the window must hold a whole heap");
 
 std::optional<std::uint16_t> SignatureFor(std::uint8_t choice) {
   if (choice == 0) return 0xBCEC;  // 0xEC 0xBC: heap and property-context signatures
@@ -58,6 +63,38 @@ class DeepScanProgress {
   std::uint64_t m_length;
   std::uint64_t m_next = 0;
 };
+
+// The length of the heap whose first bytes are at `heap` as measured by its own
+// page map, which writers put at the 2-byte boundary after the last allocation;
+// 0 when the page map is not consistent. `available` bytes may be read, encoded
+// by `choice`.
+std::uint32_t PageMapHeapLength(const std::uint8_t* heap, std::uint64_t available, std::uint8_t choice) {
+  const std::uint64_t reach = std::min<std::uint64_t>(available, kLongestPageMapHeap);
+  std::uint8_t plain[kLongestPageMapHeap];
+  const auto words = [&](std::uint64_t from, std::uint64_t count) {
+    // Only the bytes asked for are copied and decoded.
+    std::copy(heap + from, heap + from + count * 2, plain + from);
+    if (choice == 1) PermuteDecode(plain + from, count * 2);
+  };
+  if (reach < kHeapHeaderBytes) return 0;
+  words(0, 1);
+  const std::uint32_t pageMap = GetLe16(plain);
+  if (pageMap < kHeapHeaderBytes || pageMap + 4 > reach) return 0;
+  words(pageMap, 2);
+  const std::uint32_t allocations = GetLe16(plain + pageMap);
+  const std::uint32_t freed = GetLe16(plain + pageMap + 2);
+  const std::uint64_t end = pageMap + 4 + (std::uint64_t{allocations} + 1) * 2;
+  if (allocations == 0 || freed > allocations || end > reach) return 0;
+  words(pageMap + 4, allocations + 1);
+  std::uint32_t previous = kHeapHeaderBytes;
+  for (std::uint32_t i = 0; i <= allocations; ++i) {
+    const std::uint32_t at = GetLe16(plain + pageMap + 4 + i * 2);
+    if (i == 0 ? at != kHeapHeaderBytes : at < previous) return 0;
+    previous = at;
+  }
+  if (previous > pageMap) return 0;
+  return static_cast<std::uint32_t>(end);
+}
 
 }  // namespace
 
@@ -112,22 +149,34 @@ std::vector<DeepScanRecord> PstClass::DeepScanForItems(std::uint8_t encryptionCh
       const std::uint64_t found =
           FindEitherWord(window->At(hit + 4), count, static_cast<std::uint16_t>(first), *signature);
       std::uint64_t repeat = 0;  // where the first word repeats; 0: nowhere in reach
+      std::uint64_t nextHeap = 0;  // where another signature starts a heap first; 0: none in reach
       if (found < count) {
         const std::uint64_t e = hit + 4 + found;
         if (wordAt(e) != first) {
-          p = e - 2;  // another heap starts there; this candidate is dropped
-          continue;
+          nextHeap = e - 2;
+        } else {
+          repeat = e;
         }
-        repeat = e;
       } else if (wordAt(hit + kLastRepeatTest) == first) {
         repeat = hit + kLastRepeatTest;  // the last word compared, past the last signature test
       }
-      if (repeat == 0) {
-        p = hit + 1;
+      std::uint32_t heapLength = repeat != 0 ? static_cast<std::uint32_t>(repeat - hit + 2) : 0;
+      // The first word comes again at the heap's end only when the last
+      // allocation ends at an even offset; otherwise it is not found, or found
+      // in the heap's data or past its end. A consistent page map tells the
+      // end itself, unless another heap's signature lies before that end.
+      const std::uint32_t byPageMap = PageMapHeapLength(window->At(hit), length - hit, encryptionChoice);
+      if (byPageMap != 0 && byPageMap != heapLength) {
+        const std::uint64_t lastTest = std::min<std::uint64_t>(hit + byPageMap + 1, length - 2);
+        const std::uint64_t tests = lastTest - (hit + 4) + 1;
+        if (FindEitherWord(window->At(hit + 4), tests, *signature, *signature) == tests) heapLength = byPageMap;
+      }
+      if (heapLength == 0) {
+        p = nextHeap != 0 ? nextHeap : hit + 1;  // a candidate dropped for the next heap, or nothing here
         continue;
       }
       m_deepScanRecord.heapOffset = hit;
-      m_deepScanRecord.heapLength = static_cast<std::uint32_t>(repeat - hit + 2);
+      m_deepScanRecord.heapLength = heapLength;
       m_deepScanRecords.push_back(m_deepScanRecord);
       p = hit + m_deepScanRecord.heapLength;
     }

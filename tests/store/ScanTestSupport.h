@@ -17,6 +17,7 @@
 #include "platform/AppCore.h"
 #include "platform/Window.h"
 #include "store/Pst32Class.h"
+#include "tests/fixtures/BlockEncoding.h"
 #include "tests/fixtures/ImageFile.h"
 
 namespace scantest {
@@ -136,10 +137,37 @@ struct DeepResult {
   std::vector<std::int64_t> positions;  // after the range message
 };
 
+// The length of the heap at `at` by its page map (allocation count, free
+// count, allocation offsets from the 12-byte header's end up to the page map,
+// all within 8192 bytes and the file), read from the decoded bytes; 0 when the
+// page map is not consistent.
+inline std::uint32_t PageMapLength(const std::vector<std::uint8_t>& file, std::uint64_t at, std::uint8_t choice) {
+  const std::uint64_t reach = std::min<std::uint64_t>(file.size() - at, 8192);
+  std::vector<std::uint8_t> heap(file.begin() + static_cast<std::ptrdiff_t>(at),
+                                 file.begin() + static_cast<std::ptrdiff_t>(at + reach));
+  if (choice == 1) fixtures::PermuteDecode(heap);
+  const auto word = [&](std::uint64_t i) -> std::int64_t { return i + 2 <= heap.size() ? heap[i] | (heap[i + 1] << 8) : -1; };
+  const std::int64_t map = word(0);
+  if (map < 12) return 0;
+  const std::int64_t allocations = word(map), freed = word(map + 2);
+  if (allocations < 1 || freed < 0 || freed > allocations) return 0;
+  const std::uint64_t end = map + 4 + 2 * (allocations + 1);
+  if (end > heap.size()) return 0;
+  std::int64_t previous = 12;
+  for (std::int64_t i = 0; i <= allocations; ++i) {
+    const std::int64_t offset = word(map + 4 + 2 * i);
+    if (i == 0 ? offset != 12 : offset < previous) return 0;
+    previous = offset;
+  }
+  return previous <= map ? static_cast<std::uint32_t>(end) : 0;
+}
+
 // The scan as a walk one position at a time, each word read on its own, a
 // progress position at every position whose value is a multiple of 1000 (each
 // value kept once), stopping before position `stopAt`. Words that do not lie
-// wholly in the file match nothing.
+// wholly in the file match nothing. A heap ends where its first word repeats
+// (another signature first drops it); a consistent page map that says
+// otherwise wins when no signature lies before the end it gives.
 inline DeepResult WalkOnePositionAtATime(const std::vector<std::uint8_t>& file, std::uint8_t choice,
                                   std::uint64_t stopAt = std::numeric_limits<std::uint64_t>::max()) {
   DeepResult out;
@@ -167,7 +195,6 @@ inline DeepResult WalkOnePositionAtATime(const std::vector<std::uint8_t>& file, 
     while (current != first) {
       if (e > length || n > 8192) break;
       if (current == signature) {
-        p = e - 2;
         jumped = true;
         break;
       }
@@ -175,12 +202,18 @@ inline DeepResult WalkOnePositionAtATime(const std::vector<std::uint8_t>& file, 
       ++n;
       current = word(e);
     }
-    if (jumped) continue;
-    if (current == first) {
-      out.records.push_back({p, static_cast<std::uint32_t>(n + 2)});
-      p += n + 2;
+    std::uint32_t heapLength = !jumped && current == first ? static_cast<std::uint32_t>(n + 2) : 0;
+    const std::uint32_t byPageMap = PageMapLength(file, p, choice);
+    if (byPageMap != 0 && byPageMap != heapLength) {
+      bool signatureInside = false;
+      for (std::uint64_t s = p + 4; s < p + byPageMap + 2; ++s) signatureInside |= word(s) == signature;
+      if (!signatureInside) heapLength = byPageMap;
+    }
+    if (heapLength != 0) {
+      out.records.push_back({p, heapLength});
+      p += heapLength;
     } else {
-      ++p;
+      p = jumped ? e - 2 : p + 1;
     }
   }
   out.positions.insert(out.positions.end(), sent.begin(), sent.end());

@@ -167,6 +167,41 @@ TEST_F(IndexTest, InvalidBlockPageDeepDownPerClass) {
   }
 }
 
+// A block-index root that is no block page (zeroed, or a node page) is refused
+// rather than loaded as an empty index: Unicode with the corrupted-file box,
+// ANSI without a box, as its loader fails. Small stores have a leaf root,
+// larger ones a branch root.
+TEST_F(IndexTest, BlockRootThatIsNoBlockPageIsRefused) {
+  struct Case {
+    Layout layout;
+    int levels;
+    bool zeroed;  // else typed as a node page
+  };
+  for (const Case c : {Case{Layout::Ansi, 1, true}, Case{Layout::Ansi, 2, false}, Case{Layout::Unicode, 1, false},
+                       Case{Layout::Unicode, 2, true}, Case{Layout::Unicode4K, 1, true},
+                       Case{Layout::Unicode4K, 2, false}}) {
+    SCOPED_TRACE(std::string(LayoutLabel(c.layout)) + (c.zeroed ? " zeroed" : " node type") +
+                 std::to_string(c.levels));
+    m_messages.clear();
+    fixtures::BuiltStore built = BuildWithNodes({.layout = c.layout, .minBTreeLevels = c.levels}, c.levels == 1 ? 3 : 30);
+    ASSERT_EQ(built.bbtRoot.level, c.levels - 1);
+    if (c.zeroed) {
+      const std::size_t pageSize = c.layout == Layout::Unicode4K ? 4096 : 512;
+      std::fill_n(built.image.begin() + static_cast<std::ptrdiff_t>(built.FileOffset(built.bbtRoot.ib)), pageSize, 0);
+    } else {
+      SetPageType(built, built.bbtRoot.ib, 0x81);
+    }
+    OpenedStore opened = LoadBuilt(built);
+    EXPECT_EQ(opened.nodeResult, 1);
+    EXPECT_EQ(opened.blockResult, 0);
+    if (c.layout == Layout::Ansi) {
+      EXPECT_TRUE(m_messages.empty());
+    } else {
+      EXPECT_EQ(m_messages, std::vector<std::string>{kCorruptedFileMessage});
+    }
+  }
+}
+
 // Records are numbered from 1; a record beyond the end of the spill file
 // (record 0 included) reads as zeros.
 TEST_F(IndexTest, SpillRecordsBeyondTheFileReadAsZeros) {

@@ -51,7 +51,9 @@ std::uint8_t ChoiceOf(const Config& c) {
 }
 
 fixtures::ScanStore MakeDamagedStore(const Config& c, Damage damage) {
-  fixtures::ScanStoreOptions options{.layout = c.layout, .encryption = c.encryption};
+  // Heaps whose last allocation ends at an odd offset mixed with even ones, as
+  // real stores hold them.
+  fixtures::ScanStoreOptions options{.layout = c.layout, .encryption = c.encryption, .oddHeapEnds = true};
   // Not with the rest: the base-offset search needs the page after the first
   // page map, which the builder's node-index root occupies.
   if (damage == Damage::StrayBytes) options.prefix = Noise(300, 5);
@@ -129,30 +131,34 @@ TEST_P(DamagedStoreScanTest, DeepScanFindsEveryMessageHeapWhoseBytesSurvive) {
   auto store = OpenForScan(WriteImage(built.built.image), config.layout == Layout::Ansi, ChoiceOf(config), &progress);
   const std::vector<DeepScanRecord> records = store->DeepScanForItems(ChoiceOf(config));
   EXPECT_EQ(progress.positions.back(), 10000);
-  // The file-settings dialog offers Deep mode only without encoding or with the permutation.
-  if (config.layout == Layout::Unicode4K || config.encryption == Encryption::Cyclic) return;
+  // The file-settings dialog offers Deep mode only without encoding or with
+  // the permutation; the others show no signature to find.
+  if (config.layout == Layout::Unicode4K || config.encryption == Encryption::Cyclic) {
+    EXPECT_TRUE(records.empty());
+    return;
+  }
 
-  const std::vector<std::uint64_t> heaps = built.IntactMessageHeaps();
-  ASSERT_FALSE(heaps.empty());
-  std::size_t whole = 0;
+  ASSERT_FALSE(built.IntactMessageHeaps().empty());
+  std::size_t oddEnds = 0;
   for (const fixtures::ScanItem& item : built.items) {
     if (!built.BlockBytesIntact(item.dataBid)) continue;
     const std::uint64_t at = built.BlockFileOffset(item.dataBid);
     const auto it = std::find_if(records.begin(), records.end(),
                                  [at](const DeepScanRecord& r) { return r.heapOffset == at; });
     ASSERT_NE(it, records.end()) << item.subject;
-    // A word inside the heap that happens to equal its first word ends it
-    // early, and the cut heap has no summary; a whole one gives the grid its row.
-    const std::size_t size = built.PlainBlock(item.dataBid).size();
-    EXPECT_LE(it->heapLength, size) << item.subject;
-    if (it->heapLength != size) continue;
-    ++whole;
+    // Measured to the end of its page map, whichever way its allocations end.
+    const fixtures::Bytes& heap = built.PlainBlock(item.dataBid);
+    EXPECT_EQ(it->heapLength, heap.size()) << item.subject;
+    const std::size_t pageMap = heap[0] | (heap[1] << 8);
+    const std::size_t allocations = heap[pageMap] | (heap[pageMap + 1] << 8);
+    const std::size_t lastEnd = heap[pageMap + 4 + 2 * allocations] | (heap[pageMap + 5 + 2 * allocations] << 8);
+    oddEnds += lastEnd % 2;
     const MessageSummary* summary = store->ReadSummaryAtOffset(it->heapOffset, it->heapLength);
     ASSERT_TRUE(summary) << item.subject;
     EXPECT_EQ(summary->subject.ToUtf8(), item.subject);
     EXPECT_EQ(summary->messageClass.ToUtf8(), "IPM.Note");
   }
-  EXPECT_GT(whole, 0u);
+  EXPECT_GT(oddEnds, 0u);
 }
 
 std::string ParamName(const ::testing::TestParamInfo<std::tuple<Config, Damage>>& info) {

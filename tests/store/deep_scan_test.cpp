@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "store/ScanWindow.h"
+#include "tests/fixtures/BlockEncoding.h"
+#include "tests/fixtures/HeapBuilder.h"
 #include "tests/store/ScanTestSupport.h"
 
 using namespace scantest;
@@ -107,6 +109,124 @@ TEST_F(DeepScanTest, OtherEncryptionsRecordNothingButShowTheSameProgress) {
   }
 }
 
+// A message heap as a writer lays it out: allocations one after another from
+// the 12-byte header's end, the page map at the next even offset. A value of
+// `oddBytes` bytes of 0x55 lets the caller choose where the last allocation
+// ends and gives it room to plant words in the heap's data.
+fixtures::Bytes MessageHeap(std::size_t oddBytes, std::u16string_view subject = u"Quarterly figures") {
+  fixtures::PropertyContextBuilder pc;
+  pc.AddString(0x001A, u"IPM.Note");
+  pc.AddString(0x0037, subject);
+  pc.AddHeapValue(0x0FF9, 0x0102, fixtures::Bytes(oddBytes, 0x55));
+  return pc.Build();
+}
+
+std::size_t HeapWord(const fixtures::Bytes& heap, std::size_t at) { return heap.at(at) | (heap.at(at + 1) << 8); }
+
+// Where the last allocation of a heap ends, as its page map says.
+std::size_t LastAllocationEnd(const fixtures::Bytes& heap) {
+  const std::size_t pageMap = HeapWord(heap, 0);
+  return HeapWord(heap, pageMap + 4 + 2 * HeapWord(heap, pageMap));
+}
+
+// Heaps whose last allocation ends at an odd offset have no repeat of their
+// first word at their end; they end after their page map, as the even ones do.
+// Stored plain, permutation-encoded, or cyclic-encoded (which shows no signature).
+TEST_F(DeepScanTest, HeapsEndAfterTheirPageMapWhereverTheirLastAllocationEnds) {
+  for (const fixtures::Encryption encryption :
+       {fixtures::Encryption::None, fixtures::Encryption::Permute, fixtures::Encryption::Cyclic}) {
+    const auto choice = static_cast<std::uint8_t>(encryption);
+    SCOPED_TRACE(int{choice});
+    std::vector<std::uint8_t> file = Noise(64 * 1024, 3);
+    std::vector<DeepScanRecord> expected;
+    std::size_t odd = 0;
+    std::uint64_t at = 1024;
+    for (std::size_t i = 0; i < 12; ++i) {
+      fixtures::Bytes heap = MessageHeap(3 + i, i % 3 ? u"Odd and even" : u"Quarterly figures");
+      odd += LastAllocationEnd(heap) % 2;
+      expected.push_back({at, static_cast<std::uint32_t>(heap.size())});
+      fixtures::EncodeBlockData(heap, encryption, 0x100 + 4 * i);
+      std::copy(heap.begin(), heap.end(), file.begin() + static_cast<std::ptrdiff_t>(at));
+      // A trailer's worth of filler, then the next block at a 64-byte boundary.
+      at = (at + heap.size() + 16 + 63) / 64 * 64 + (i % 2) * 64;
+    }
+    ASSERT_GE(odd, 4u);
+    ASSERT_LE(odd, 8u);
+    const DeepResult r = Scan(file, choice);
+    if (encryption == fixtures::Encryption::Cyclic) {
+      EXPECT_TRUE(r.records.empty());
+    } else {
+      // Filler may hold a chance signature, but every heap is there, whole.
+      for (const DeepScanRecord& e : expected) {
+        EXPECT_TRUE(std::find(r.records.begin(), r.records.end(), e) != r.records.end()) << e.heapOffset;
+      }
+      EXPECT_EQ(r.records, WalkOnePositionAtATime(file, choice).records);
+    }
+  }
+}
+
+// When the first word does not mark the end, the page map does, but only a
+// consistent one, and never over the start of another heap.
+TEST_F(DeepScanTest, PageMapMeasuresOnlyWhenConsistent) {
+  enum class Change {
+    None, EarlyRepeat, SignatureInside, FirstOffsetNotHeaderEnd, OffsetsDescend, LastPastPageMap,
+    MoreFreedThanAllocated, NoAllocations, FileEndsInPageMap, NextHeapStartsInPageMap
+  };
+  struct Case {
+    Change change;
+    bool recorded;
+  };
+  const Case cases[] = {
+      {Change::None, true},
+      {Change::EarlyRepeat, true},  // a data word equal to the first word does not cut the heap
+      {Change::SignatureInside, false},
+      {Change::FirstOffsetNotHeaderEnd, false},
+      {Change::OffsetsDescend, false},
+      {Change::LastPastPageMap, false},
+      {Change::MoreFreedThanAllocated, false},
+      {Change::NoAllocations, false},
+      {Change::FileEndsInPageMap, false},
+      {Change::NextHeapStartsInPageMap, false},  // a signature in the two bytes after it
+  };
+  for (const std::uint8_t choice : {0, 1}) {
+    for (const Case c : cases) {
+      SCOPED_TRACE(testing::Message() << "choice " << int{choice} << " change " << static_cast<int>(c.change));
+      fixtures::Bytes heap = MessageHeap(5);
+      ASSERT_EQ(LastAllocationEnd(heap) % 2, 1u);
+      const std::size_t pageMap = HeapWord(heap, 0);
+      const std::size_t data = std::search_n(heap.begin(), heap.end(), 5, 0x55) - heap.begin();
+      const auto put = [&](std::size_t offset, std::size_t value) {
+        heap.at(offset) = static_cast<std::uint8_t>(value);
+        heap.at(offset + 1) = static_cast<std::uint8_t>(value >> 8);
+      };
+      switch (c.change) {
+        case Change::None: break;
+        case Change::EarlyRepeat: put(data + 1, pageMap); break;
+        case Change::SignatureInside: put(data + 1, kPlain); break;
+        case Change::FirstOffsetNotHeaderEnd: put(pageMap + 4, 14); break;
+        case Change::OffsetsDescend: put(pageMap + 6, 11); break;
+        case Change::LastPastPageMap: put(pageMap + 4 + 2 * HeapWord(heap, pageMap), pageMap + 1); break;
+        case Change::MoreFreedThanAllocated: put(pageMap + 2, HeapWord(heap, pageMap) + 1); break;
+        case Change::NoAllocations: put(pageMap, 0); break;
+        case Change::FileEndsInPageMap:
+        case Change::NextHeapStartsInPageMap: break;  // the file around the heap changes
+      }
+      fixtures::EncodeBlockData(heap, static_cast<fixtures::Encryption>(choice), 0x44);
+      std::vector<std::uint8_t> file(4096, 0);
+      std::copy(heap.begin(), heap.end(), file.begin() + 512);
+      if (c.change == Change::FileEndsInPageMap) file.resize(512 + heap.size() - 1);
+      if (c.change == Change::NextHeapStartsInPageMap) PutWord(file, 512 + heap.size(), choice ? kPermuted : kPlain);
+      const std::vector<DeepScanRecord> expected =
+          c.recorded ? std::vector<DeepScanRecord>{{512, static_cast<std::uint32_t>(heap.size())}}
+                     : std::vector<DeepScanRecord>{};
+      const DeepResult r = Scan(file, choice);
+      // The planted signature starts a heap of its own, which does not close.
+      EXPECT_EQ(r.records, expected);
+      EXPECT_EQ(r.records, WalkOnePositionAtATime(file, choice).records);
+    }
+  }
+}
+
 // Files larger than the read window, with heaps everywhere and on both sides of
 // the points where the window moves on; random filler brings false signatures,
 // candidates that never close and repeats that come early.
@@ -125,6 +245,12 @@ TEST_F(DeepScanTest, SameRecordsAndProgressAsAWalkOnePositionAtATime) {
       }
       PlantHeap(file, edge - 3, 40, signature, 0x6B6B);
       PlantHeap(file, edge + 1, 8100, signature, 0x7C7C);
+      // Heaps measured by their page maps, on both sides of the edge.
+      for (std::uint64_t at = edge - 700; at < edge + 300; at += 233) {
+        fixtures::Bytes heap = MessageHeap(1 + at % 4);
+        fixtures::EncodeBlockData(heap, static_cast<fixtures::Encryption>(choice), at);
+        std::copy(heap.begin(), heap.end(), file.begin() + static_cast<std::ptrdiff_t>(at));
+      }
     }
     const DeepResult expected = WalkOnePositionAtATime(file, choice);
     const DeepResult r = Scan(file, choice);

@@ -87,9 +87,9 @@ TEST_F(RealStoreScanTest, AdvancedScanFindsEverythingTheIndexesList) {
   }
 }
 
-// Heaps whose page map does not follow their last allocation have no repeat
-// of their first word and are passed over, so not every context is found; the
-// scan must still find what a walk one position at a time finds.
+// Every single-block property context the store's indexes point at is found,
+// also those whose last allocation ends at an odd offset, and the scan finds
+// what a walk one position at a time finds.
 TEST_F(RealStoreScanTest, DeepScanFindsWhatAWalkOnePositionAtATimeFinds) {
   for (const std::string& path : WholeSampleStores()) {
     SCOPED_TRACE(path);
@@ -115,7 +115,7 @@ TEST_F(RealStoreScanTest, DeepScanFindsWhatAWalkOnePositionAtATimeFinds) {
     EXPECT_EQ(progress.positions, expected.positions);
     std::size_t found = 0;
     for (const DeepScanRecord& r : records) found += heaps.count(r.heapOffset);
-    EXPECT_GT(found, 0u) << "of " << heaps.size();
+    EXPECT_EQ(found, heaps.size());
   }
 }
 
