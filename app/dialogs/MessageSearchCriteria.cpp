@@ -15,6 +15,10 @@ constexpr int kNoImage = -1;
 constexpr int kDefaultItemTypeImage = 1;
 // The table's task entry keeps the default image in the result list.
 constexpr const char* kTaskClass = "IPM.Task";
+// The times a calendar date can hold, and the years of the pickers' date type.
+constexpr std::uint64_t kLastFileTime = 0x7FFFFFFFFFFFFFFFULL;
+constexpr int kFirstDateYear = 100;
+constexpr int kLastDateYear = 9999;
 
 bool ContainsCriterion(const CString& text, const CString& upperCriterion) {
   return upperCriterion.IsEmpty() || UpperCaseAscii(text).Find(upperCriterion) >= 0;
@@ -53,7 +57,9 @@ OleDateTime SearchItemDate(const MessageRecord* record) {
   SYSTEMTIME local;
   OleDateTime date;
   date.m_status = OleDateTime::invalid;
-  if (!FileTimeToLocalSystemTime(GetLe64(time), local)) return date;
+  const std::uint64_t fileTime = GetLe64(time);
+  if (fileTime > kLastFileTime || !FileTimeToLocalSystemTime(fileTime, local)) return date;
+  if (local.wYear < kFirstDateYear || local.wYear > kLastDateYear) return date;
   const QDate day(local.wYear, local.wMonth, local.wDay);
   const QTime clock(local.wHour, local.wMinute, local.wSecond, local.wMilliseconds);
   if (!day.isValid() || !clock.isValid()) return date;

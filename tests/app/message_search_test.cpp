@@ -9,15 +9,21 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
+#include <array>
 #include <filesystem>
 #include <set>
 
 #include "RecoveryTestSupport.h"
 #include "app/FolderTreeBuilder.h"
 #include "app/controls/ProgressCtrl.h"
+#include "app/dialogs/MessageSearchCriteria.h"
 #include "app/dialogs/VantrelSearchMessageDlg.h"
+#include "store/MessageRecord.h"
+#include "store/MessageSummary.h"
 #include "store/PstClass.h"
 #include "tests/fixtures/ImageFile.h"
+#include "tests/ScopedTimeZone.h"
 #include "tests/fixtures/MessageBuilder.h"
 
 namespace fs = std::filesystem;
@@ -356,6 +362,26 @@ TEST_F(MessageSearchTest, FindChecksFoldersFirstThenCriteria) {
   EXPECT_EQ(RunningWorkerCount(), 0);
 }
 
+TEST_F(MessageSearchTest, EnterAndEscapeNeitherCloseTheDialogNorFind) {
+  MessageBoxRecorder boxes;
+  Check("Inbox");
+  SetTexts("ann", "", "");
+  m_dlg->show();
+  for (QWidget* target : {static_cast<QWidget*>(m_dlg->m_editFrom), static_cast<QWidget*>(m_dlg->m_btnFind),
+                          static_cast<QWidget*>(m_dlg->m_btnClear), static_cast<QWidget*>(m_dlg.get())}) {
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) QTest::keyClick(target, key);
+  }
+  EXPECT_TRUE(m_dlg->isVisible());
+  EXPECT_EQ(m_dlg->result(), 0);
+  EXPECT_FALSE(m_dlg->IsSearching());
+  EXPECT_EQ(m_dlg->m_editFrom->text().toStdString(), "ann");
+  EXPECT_TRUE(boxes.Texts().empty());
+  // The close box closes an idle dialog.
+  m_dlg->close();
+  EXPECT_FALSE(m_dlg->isVisible());
+  EXPECT_EQ(m_dlg->result(), IDCANCEL);
+}
+
 TEST_F(MessageSearchTest, ASecondFindBeforeTheThreadRunsStartsNoSecondThread) {
   Check("Inbox");
   SetTexts("ann", "", "");
@@ -538,6 +564,73 @@ TEST_F(FrameTest, SearchOfARealSampleFindsItsDatedMessagesInEveryFolder) {
   m_frame->GetTree()->DeleteAllItems();
   delete m_frame->m_pStore;
   m_frame->m_pStore = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+std::array<std::uint8_t, 8> TimeBytes(std::uint64_t fileTime) {
+  std::array<std::uint8_t, 8> bytes{};
+  for (int i = 0; i < 8; ++i) bytes[i] = static_cast<std::uint8_t>(fileTime >> (8 * i));
+  return bytes;
+}
+
+TEST(MessageSearchDateTest, DeliveryTimeElseCreationTimeElseTheZeroDateAndOutOfRangeTimesAreInvalid) {
+  ScopedTimeZone zone("UTC");
+  auto delivery = TimeBytes(fixtures::FileTimeUtc(2020, 3, 10, 12, 0, 0));
+  auto creation = TimeBytes(fixtures::FileTimeUtc(2019, 1, 2, 6, 0, 0));
+  auto farFuture = TimeBytes(fixtures::FileTimeUtc(30000, 1, 1, 0, 0, 0));
+  auto highBit = TimeBytes(0x8000000000000000ULL);
+  MessageEnvelope envelope;
+  MessageRecord record;
+  struct Case {
+    const char* label;
+    MessageEnvelope* envelope;
+    std::uint8_t* delivery;
+    std::uint8_t* creation;
+    QDateTime expected;  // invalid: an invalid date
+  };
+  const QDateTime zero(QDate(1899, 12, 30), QTime(0, 0));
+  const Case cases[] = {
+      {"delivery", &envelope, delivery.data(), creation.data(), QDateTime(QDate(2020, 3, 10), QTime(12, 0))},
+      {"creation without delivery", &envelope, nullptr, creation.data(), QDateTime(QDate(2019, 1, 2), QTime(6, 0))},
+      {"creation without mail part", nullptr, nullptr, creation.data(), QDateTime(QDate(2019, 1, 2), QTime(6, 0))},
+      {"neither", &envelope, nullptr, nullptr, zero},
+      {"after the year 9999", &envelope, farFuture.data(), creation.data(), QDateTime()},
+      {"beyond a calendar date", &envelope, highBit.data(), creation.data(), QDateTime()},
+  };
+  for (const Case& c : cases) {
+    envelope.deliveryTime = c.delivery;
+    record.envelope = c.envelope;
+    record.creationTime = c.creation;
+    const OleDateTime date = SearchItemDate(&record);
+    if (c.expected.isValid()) {
+      EXPECT_EQ(date.m_status, OleDateTime::valid) << c.label;
+      EXPECT_EQ(date.ToQDateTime(), c.expected) << c.label;
+    } else {
+      EXPECT_EQ(date.m_status, OleDateTime::invalid) << c.label;
+    }
+  }
+  EXPECT_EQ(SearchItemDate(nullptr).ToQDateTime(), zero);
+  record.envelope = nullptr;
+  record.creationTime = nullptr;
+
+  // An invalid date fails both date tests and nothing else.
+  OleDateTime invalid;
+  invalid.m_status = OleDateTime::invalid;
+  MessageSummary summary;
+  MessageSearchCriteria criteria;
+  EXPECT_TRUE(MatchesSearchCriteria(summary, invalid, criteria));
+  criteria.receivedBefore = true;
+  criteria.beforeDate = OleDateTime::FromQDateTime(QDateTime(QDate(9999, 1, 1), QTime(0, 0)));
+  EXPECT_FALSE(MatchesSearchCriteria(summary, invalid, criteria));
+  EXPECT_TRUE(MatchesSearchCriteria(summary, MessageSearchCriteria::ZeroSearchDate(), criteria));
+  criteria.receivedBefore = false;
+  criteria.receivedAfter = true;
+  criteria.afterDate = OleDateTime::FromQDateTime(QDateTime(QDate(1601, 1, 1), QTime(0, 0)));
+  EXPECT_FALSE(MatchesSearchCriteria(summary, invalid, criteria));
+  EXPECT_TRUE(MatchesSearchCriteria(summary, MessageSearchCriteria::ZeroSearchDate(), criteria));
 }
 
 }  // namespace
