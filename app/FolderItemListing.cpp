@@ -1,6 +1,7 @@
 #include "app/FolderItemListing.h"
 
 #include "app/AppMessages.h"
+#include "app/FolderTreeBuilder.h"
 #include "app/ItemPreviewHooks.h"
 #include "app/MainFrame.h"
 #include "app/MessageClassTable.h"
@@ -11,27 +12,6 @@
 #include "app/controls/XHtmlTree.h"
 #include "platform/MessageBox.h"
 #include "store/PstClass.h"
-
-namespace {
-
-bool IsLink(std::int64_t link, std::size_t size) { return link >= 0 && static_cast<std::uint64_t>(link) < size; }
-
-// The node index a folder item's data designates, or -1. The data is trusted
-// only when it points at an element of the current store's node vector: a
-// Deep tree's item carries another vector, a snapshot's item none.
-std::int64_t NodeIndexOfItemData(const PstClass* store, DWORD_PTR data) {
-  if (store == nullptr || data == 0 || store->m_nodes.empty()) return -1;
-  const std::uintptr_t first = reinterpret_cast<std::uintptr_t>(store->m_nodes.data());
-  const std::uintptr_t end = first + store->m_nodes.size() * sizeof(NodeEntry);
-  if (data < first || data >= end || (data - first) % sizeof(NodeEntry) != 0) return -1;
-  return static_cast<std::int64_t>((data - first) / sizeof(NodeEntry));
-}
-
-bool IsListedClass(const CString& messageClass) {
-  return messageClass == "IPM.Contact" || messageClass == "IPM.Note" || messageClass == "IPM.DistList";
-}
-
-}  // namespace
 
 LRESULT CMainFrame::OnFolderSelected(WPARAM, LPARAM item) {
   if (theApp.IsProcessBusy()) {
@@ -94,7 +74,7 @@ unsigned FolderItemsThreadProc(CMainFrame* frame) {
     const NodeEntry& entry = nodes[static_cast<std::size_t>(frame->m_nListCursor)];
     const CString nodeName = store->GetFolderName(entry.nid);
     const MessageSummary& summary = *store->ReadItemSummary(entry.nid);
-    if (nodeName == "NID_TYPE_NORMAL_MESSAGE" || IsListedClass(summary.messageClass)) {
+    if (nodeName == "NID_TYPE_NORMAL_MESSAGE" || IsListedMessageClass(summary.messageClass)) {
       ++progress;
       SendMessageW(frame, WM_SET_PROGRESS_POS, static_cast<WPARAM>(static_cast<std::uint32_t>(progress)), 0);
       if (summary.subject == "unknown" || summary.messageClass.IsEmpty()) {

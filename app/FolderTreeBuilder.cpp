@@ -28,10 +28,6 @@ constexpr int kNidTypeNormalFolder = 2;
 constexpr int kNidTypeSearchFolder = 3;
 constexpr int kNidTypeNormalMessage = 4;
 
-bool IsListedMessageClass(const CString& messageClass) {
-  return messageClass == "IPM.Contact" || messageClass == "IPM.Note" || messageClass == "IPM.DistList";
-}
-
 // A node-type name other than the two folder types' (and the message type's,
 // which the caller has handled before).
 bool IsOtherNodeTypeName(const CString& name) {
@@ -42,9 +38,19 @@ bool IsOtherNodeTypeName(const CString& name) {
   return false;
 }
 
-bool IsLink(std::int64_t link, std::size_t size) { return link >= 0 && static_cast<std::uint64_t>(link) < size; }
-
 }  // namespace
+
+bool IsListedMessageClass(const CString& messageClass) {
+  return messageClass == "IPM.Contact" || messageClass == "IPM.Note" || messageClass == "IPM.DistList";
+}
+
+std::int64_t NodeIndexOfItemData(const PstClass* store, DWORD_PTR data) {
+  if (store == nullptr || data == 0 || store->m_nodes.empty()) return -1;
+  const std::uintptr_t first = reinterpret_cast<std::uintptr_t>(store->m_nodes.data());
+  const std::uintptr_t end = first + store->m_nodes.size() * sizeof(NodeEntry);
+  if (data < first || data >= end || (data - first) % sizeof(NodeEntry) != 0) return -1;
+  return static_cast<std::int64_t>((data - first) / sizeof(NodeEntry));
+}
 
 int FolderImageForName(const CString& name) {
   for (const FolderImage& entry : kFolderImages) {

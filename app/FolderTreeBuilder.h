@@ -2,7 +2,13 @@
 // snapshot load: the icon of a folder name and the texts it inserts.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+
+#include "app/controls/TreeTypes.h"
 #include "platform/CString.h"
+
+class PstClass;
 
 constexpr const char* kLostAndFoundText = "Lost & Found";
 constexpr int kRootFolderImage = 0;
@@ -10,3 +16,17 @@ constexpr int kRootFolderImage = 0;
 // The tree image of a folder's final name (compared ignoring case); 10 for
 // any name that is not a well-known folder.
 int FolderImageForName(const CString& name);
+
+// The classes that admit a node to a listing besides the message node type
+// (exact comparisons, case counting).
+bool IsListedMessageClass(const CString& messageClass);
+
+// Whether a link of the node vector designates one of its `size` elements.
+inline bool IsLink(std::int64_t link, std::size_t size) {
+  return link >= 0 && static_cast<std::uint64_t>(link) < size;
+}
+
+// The node index a folder item's data designates, or -1. The data is trusted
+// only when it points at an element of the current store's node vector: a
+// Deep tree's item carries another vector, a snapshot's item none.
+std::int64_t NodeIndexOfItemData(const PstClass* store, DWORD_PTR data);

@@ -56,13 +56,13 @@ constexpr MessageClassEntry kMessageClassTable[] = {
     {"IPM.Post.Rss", "Email", 49},
 };
 
-int ImportanceImage(const CString& importance) {
+}  // namespace
+
+std::optional<int> KnownImportanceImage(const CString& importance) {
   if (importance.CompareNoCase(CString("High")) == 0) return kGridImageHighImportance;
   if (importance.CompareNoCase(CString("Normal")) == 0) return kGridImageNormalImportance;
-  return kGridImageOtherImportance;
+  return std::nullopt;
 }
-
-}  // namespace
 
 std::optional<MessageClassEntry> LookupMessageClass(const CString& messageClass) {
   for (const MessageClassEntry& entry : kMessageClassTable) {
@@ -76,7 +76,7 @@ CGridRow BuildItemRow(const MessageSummary& summary, long long rowNumber, DWORD_
   CString number;
   number.Format("%lld", rowNumber);
   row.SetValue(kGridColumnNumber, number);
-  row.SetImage(kGridColumnNumber, ImportanceImage(summary.importance));
+  row.SetImage(kGridColumnNumber, KnownImportanceImage(summary.importance).value_or(kGridImageOtherImportance));
   if (const auto entry = LookupMessageClass(summary.messageClass)) {
     row.SetValue(kGridColumnItemType, CString(entry->typeText));
     row.SetImage(kGridColumnItemType, entry->image);

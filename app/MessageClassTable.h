@@ -21,6 +21,10 @@ struct MessageClassEntry {
 // table lacks it (no wildcard matching: "IPM.Note.*" matches only itself).
 std::optional<MessageClassEntry> LookupMessageClass(const CString& messageClass);
 
+// The image of the importance texts "High" and "Normal" (ignoring case);
+// none for any other text.
+std::optional<int> KnownImportanceImage(const CString& importance);
+
 // The six cells of a summary's row; `rowNumber` is the number shown in "S.No."
 // and `data` the row's data word.
 CGridRow BuildItemRow(const MessageSummary& summary, long long rowNumber, DWORD_PTR data);

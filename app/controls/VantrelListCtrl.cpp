@@ -1,9 +1,18 @@
 #include "app/controls/VantrelListCtrl.h"
 
 #include <QHeaderView>
+#include <QIcon>
+#include <QPixmap>
+
+namespace {
+constexpr int kImageRole = Qt::UserRole + 1;
+constexpr int kItemDataRole = Qt::UserRole + 2;
+constexpr int kNoImage = -1;
+}  // namespace
 
 #include "app/QtString.h"
 #include "app/UiThread.h"
+#include "app/controls/ImageList.h"
 
 CVantrelListCtrl::CVantrelListCtrl(QWidget* parent) : QTreeWidget(parent) {
   setColumnCount(0);
@@ -80,5 +89,54 @@ BOOL CVantrelListCtrl::DeleteAllItems() {
   return RunOnUiThread(this, [&]() -> BOOL {
     clear();
     return TRUE;
+  });
+}
+
+void CVantrelListCtrl::SetImageList(const CImageList* images) {
+  RunOnUiThread(this, [&] {
+    m_pImageList = images;
+    if (images != nullptr) setIconSize(images->GetImageSize());
+  });
+}
+
+BOOL CVantrelListCtrl::SetItemImage(int item, int column, int image) {
+  return RunOnUiThread(this, [&]() -> BOOL {
+    QTreeWidgetItem* row = topLevelItem(item);
+    if (row == nullptr || column < 0 || column >= columnCount()) return FALSE;
+    row->setData(column, kImageRole, image);
+    const bool shown = m_pImageList != nullptr && m_pImageList->IsValidIndex(image);
+    row->setIcon(column, shown ? m_pImageList->GetIcon(image) : QIcon());
+    return TRUE;
+  });
+}
+
+int CVantrelListCtrl::GetItemImage(int item, int column) {
+  return RunOnUiThread(this, [&]() -> int {
+    QTreeWidgetItem* row = topLevelItem(item);
+    if (row == nullptr) return kNoImage;
+    const QVariant image = row->data(column, kImageRole);
+    return image.isValid() ? image.toInt() : kNoImage;
+  });
+}
+
+BOOL CVantrelListCtrl::SetItemData(int item, DWORD_PTR data) {
+  return RunOnUiThread(this, [&]() -> BOOL {
+    QTreeWidgetItem* row = topLevelItem(item);
+    if (row == nullptr) return FALSE;
+    row->setData(0, kItemDataRole, QVariant::fromValue<quintptr>(data));
+    return TRUE;
+  });
+}
+
+DWORD_PTR CVantrelListCtrl::GetItemData(int item) {
+  return RunOnUiThread(this, [&]() -> DWORD_PTR {
+    QTreeWidgetItem* row = topLevelItem(item);
+    return row ? static_cast<DWORD_PTR>(row->data(0, kItemDataRole).value<quintptr>()) : 0;
+  });
+}
+
+void CVantrelListCtrl::SetHeaderImage(int column, const QPixmap& image) {
+  RunOnUiThread(this, [&] {
+    if (column >= 0 && column < columnCount()) headerItem()->setIcon(column, QIcon(image));
   });
 }

@@ -1,12 +1,17 @@
 // A list in report view: rows of texts under columns, appended at the end and
 // removed all together. The log list and the viewer's Name/Value list are such
-// lists. Every operation runs on the UI thread.
+// lists; the message search's result list adds images per cell and a data word
+// per row. Every operation runs on the UI thread.
 #pragma once
 
 #include <QTreeWidget>
 
+#include "app/controls/TreeTypes.h"
 #include "platform/CString.h"
 #include "platform/Types.h"
+
+class CImageList;
+class QPixmap;
 
 class CVantrelListCtrl : public QTreeWidget {
   Q_OBJECT
@@ -26,4 +31,18 @@ class CVantrelListCtrl : public QTreeWidget {
   CString GetItemText(int item, int column);
   int GetItemCount();
   BOOL DeleteAllItems();
+
+  // The small images of the cells; the list does not own them.
+  void SetImageList(const CImageList* images);
+  // A cell's image by index in the image list; -1 shows none.
+  BOOL SetItemImage(int item, int column, int image);
+  // -1 when the cell has no image.
+  int GetItemImage(int item, int column);
+  BOOL SetItemData(int item, DWORD_PTR data);
+  DWORD_PTR GetItemData(int item);
+  // A picture in a column's header.
+  void SetHeaderImage(int column, const QPixmap& image);
+
+ private:
+  const CImageList* m_pImageList = nullptr;
 };

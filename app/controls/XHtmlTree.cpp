@@ -223,6 +223,15 @@ BOOL CXHtmlTree::SetItemData(HTREEITEM item, DWORD_PTR data) {
   });
 }
 
+BOOL CXHtmlTree::GetItemImage(HTREEITEM item, int& image, int& selectedImage) {
+  return RunOnUiThread(this, [&]() -> BOOL {
+    if (item == nullptr || item->treeWidget() != this) return FALSE;
+    image = item->data(0, kImageRole).toInt();
+    selectedImage = item->data(0, kSelectedImageRole).toInt();
+    return TRUE;
+  });
+}
+
 BOOL CXHtmlTree::GetItemBold(HTREEITEM item) {
   return RunOnUiThread(this, [&]() -> BOOL {
     const XHTMLTREEDATA* record = Record(item);

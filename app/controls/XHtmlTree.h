@@ -52,6 +52,8 @@ class CXHtmlTree : public QTreeWidget {
   BOOL SetItemText(HTREEITEM item, const CString& text);
   DWORD_PTR GetItemData(HTREEITEM item);
   BOOL SetItemData(HTREEITEM item, DWORD_PTR data);
+  // The item's normal and selected images; FALSE for no item of this tree.
+  BOOL GetItemImage(HTREEITEM item, int& image, int& selectedImage);
   BOOL GetItemBold(HTREEITEM item);
   BOOL SetItemBold(HTREEITEM item, BOOL bold);
   XHTMLTREEDATA* GetItemDataStruct(HTREEITEM item);
