@@ -103,6 +103,27 @@ TEST_F(DeepScanThreadTest, FiveHeapsGiveThreeRowsIndexingTheirRecords) {
   EXPECT_FALSE(m_frame->GetProgressCtrl()->isVisible());
 }
 
+TEST_F(DeepScanThreadTest, ARealStoreListsEveryMessageItsIndexesList) {
+  MessageBoxRecorder boxes;
+  const std::string path = SamplePath("pst_to_eml/threeItems.pst");
+  RunOpen({.ostPath = path, .mode = 3, .encryption = 1});
+  CVantrelGridCtrl& grid = *m_frame->GetGrid();
+  ASSERT_EQ(grid.GetRowCount(), 4);
+  PstClass* store = m_frame->m_pStore;
+  ASSERT_NE(store, nullptr);
+  for (int i = 0; i < grid.GetRowCount(); ++i) {
+    const DWORD_PTR data = grid.GetRow(i)->GetData();
+    ASSERT_LT(data, store->m_deepScanRecords.size());
+    const DeepScanRecord& record = store->m_deepScanRecords[data];
+    // The row's heap reads again through its offset.
+    const MessageSummary* summary = store->ReadSummaryAtOffset(record.heapOffset, record.heapLength);
+    ASSERT_NE(summary, nullptr);
+    EXPECT_EQ(summary->subject.ToUtf8(), grid.GetRow(i)->GetValue(kGridColumnSubject).ToUtf8());
+  }
+  EXPECT_EQ(TreeLines(*m_frame), (std::vector<std::string>{path, "  Lost & Found[4] *"}));
+  EXPECT_EQ(boxes.Texts(), std::vector<std::string>{kCompleted});
+}
+
 TEST_F(DeepScanThreadTest, NothingFoundCompletesWithAnEmptyTree) {
   MessageBoxRecorder boxes;
   RunDeep(WriteFile(std::vector<std::uint8_t>(8192, 0)));
