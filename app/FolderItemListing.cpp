@@ -1,7 +1,6 @@
 #include "app/FolderItemListing.h"
 
 #include "app/AppMessages.h"
-#include "app/ItemPreviewHooks.h"
 #include "app/MainFrame.h"
 #include "app/MessageClassTable.h"
 #include "app/VantrelToolsKestruneApp.h"
@@ -45,7 +44,7 @@ LRESULT CMainFrame::OnFolderSelected(WPARAM, LPARAM item) {
 
   theApp.SetProcessRunning(1);
   if (m_pViewer) m_pViewer->ResetView();
-  LoadViewerFile(CreateBlankPreviewFile(*this));
+  LoadViewerFile(CreateBlankPreviewFile());
   SetOutputTab(0);
   PumpMessages();
 
@@ -122,7 +121,7 @@ unsigned FolderItemsThreadProc(CMainFrame* frame) {
   grid->Invalidate();
   const CString temp = theApp.GetTempFolderPath();
   if (!temp.IsEmpty()) theApp.DeleteFolderContents(temp);
-  ShowItemPreview(*frame, 0);
+  frame->ShowItemPreview(0);
   SendMessageW(frame, WM_SET_PROGRESS_POS, static_cast<WPARAM>(static_cast<std::uint32_t>(folderCount)), 0);
   frame->ShowProgressBar(false);
   frame->SetCaptionText(caption);

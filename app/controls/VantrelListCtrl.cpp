@@ -1,5 +1,6 @@
 #include "app/controls/VantrelListCtrl.h"
 
+#include <QCoreApplication>
 #include <QHeaderView>
 
 #include "app/QtString.h"
@@ -79,6 +80,20 @@ int CVantrelListCtrl::GetItemCount() {
 BOOL CVantrelListCtrl::DeleteAllItems() {
   return RunOnUiThread(this, [&]() -> BOOL {
     clear();
+    return TRUE;
+  });
+}
+
+BOOL CVantrelListCtrl::EnsureVisible(int item) {
+  return RunOnUiThread(this, [&]() -> BOOL {
+    QTreeWidgetItem* row = topLevelItem(item);
+    if (row == nullptr) return FALSE;
+    // Rows just inserted are laid out lazily, and the scroll bars they bring
+    // appear by a queued call; scrolling needs both settled now.
+    executeDelayedItemsLayout();
+    updateGeometries();
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+    scrollToItem(row, QAbstractItemView::EnsureVisible);
     return TRUE;
   });
 }

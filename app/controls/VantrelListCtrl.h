@@ -26,4 +26,6 @@ class CVantrelListCtrl : public QTreeWidget {
   CString GetItemText(int item, int column);
   int GetItemCount();
   BOOL DeleteAllItems();
+  // Scrolls the list so that the row is entirely visible; FALSE when there is none.
+  BOOL EnsureVisible(int item);
 };
