@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QPlainTextEdit>
+#include <QSignalSpy>
+#include <QWebEnginePage>
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -60,6 +62,12 @@ std::string ReadFile(const fs::path& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// Item text is untrusted: its script must not run in the viewer.
+constexpr char kHtmlBody[] =
+    "<html><body><p>Q3 numbers</p><script>document.body.innerHTML='scripted';</script></body></html>";
+
+Bytes AsBytes(const std::string& text) { return Bytes(text.begin(), text.end()); }
+
 struct Items {
   std::uint32_t html = 0, plain = 0, contact = 0, appointment = 0, distList = 0, classless = 0;
   std::uint64_t htmlBlock = 0;
@@ -74,9 +82,7 @@ class ItemPreviewTest : public FrameTest {
 
     fixtures::MessageSpec html;
     html.properties = {b.Text(0x001A, u"IPM.Note"), b.Text(0x0037, u"Quarterly"), b.Text(0x0E04, u"Ann; Bob"),
-                       b.Text(0x0042, u"Cy"), fixtures::BinaryProp(0x1013, fixtures::Bytes{'<', 'p', '>', 'Q', '3', ' ',
-                                                                                         'n', 'u', 'm', 'b', 'e', 'r',
-                                                                                         's', '<', '/', 'p', '>'}),
+                       b.Text(0x0042, u"Cy"), fixtures::BinaryProp(0x1013, AsBytes(kHtmlBody)),
                        fixtures::BinaryProp(0x1009, UncompressedRtf("{\\rtf1 html twin}"))};
     html.attachments = {ByValue(b, u"report.pdf", {'%', 'P', 'D', 'F'}), ByValue(b, u"", {1}),
                         ByValue(b, u"notes.txt", {'n'})};
@@ -203,6 +209,7 @@ class ItemPreviewTest : public FrameTest {
 TEST_F(ItemPreviewTest, AMailWithAnHtmlBodyShowsItsMhtInTheBrowser) {
   MessageBoxRecorder boxes;
   const int row = AddRow(m_items.html);
+  QSignalSpy loaded(Viewer().GetBrowser(), &QWebEngineView::loadFinished);
   EXPECT_EQ(Click(row), 1);
   EXPECT_EQ(theApp.m_nPreviewKind, 3);
   EXPECT_EQ(m_frame->GetOutputTabs()->currentIndex(), 1);
@@ -226,12 +233,26 @@ TEST_F(ItemPreviewTest, AMailWithAnHtmlBodyShowsItsMhtInTheBrowser) {
   EXPECT_EQ(mht.substr(0, mht.size() - 4), rtf.substr(0, rtf.size() - 4));
   EXPECT_NE(html.substr(0, html.size() - 5), mht.substr(0, mht.size() - 4));
   EXPECT_EQ(ReadFile(fs::path(theApp.GetTempFolderPath().ToUtf8()) / rtf), "{\\rtf1 html twin}");
-  EXPECT_NE(ReadFile(fs::path(theApp.GetTempFolderPath().ToUtf8()) / mht).find("Q3 numbers"), std::string::npos);
+  EXPECT_NE(ReadFile(fs::path(theApp.GetTempFolderPath().ToUtf8()) / mht).find("text/html"), std::string::npos);
   EXPECT_TRUE(m_frame->m_strViewerFile.Get().ToUtf8().ends_with(mht));
   EXPECT_TRUE(BrowserShown());
   EXPECT_FALSE(EditShown() || RichShown() || FieldsShown());
   EXPECT_EQ(theApp.GetProcessRunning(), 0);
   EXPECT_TRUE(boxes.Boxes().empty());
+
+  // The page as the browser shows it: the body's text, its script not run.
+  ASSERT_TRUE(WaitUntil([&] {
+    return !loaded.isEmpty() && Viewer().GetBrowser()->url().toString().endsWith(QString::fromStdString(mht));
+  }));
+  QString text;
+  bool done = false;
+  Viewer().GetBrowser()->page()->toPlainText([&](const QString& result) {
+    text = result;
+    done = true;
+  });
+  ASSERT_TRUE(WaitUntil([&] { return done; }));
+  EXPECT_TRUE(text.contains("Q3 numbers")) << text.toStdString();
+  EXPECT_FALSE(text.contains("scripted"));
 }
 
 TEST_F(ItemPreviewTest, AMailWithoutAnHtmlBodyShowsPlainTextAndRtf) {
@@ -304,7 +325,7 @@ TEST_F(ItemPreviewTest, ADeepRowIsReadThroughItsHeapOffset) {
   EXPECT_EQ(Header(CVantrelStaticViewer::SubjectLine), "Quarterly");
   EXPECT_TRUE(BrowserShown());
   EXPECT_TRUE(m_frame->m_strViewerFile.Get().ToUtf8().ends_with(".mht"));
-  EXPECT_NE(ReadFile(m_frame->m_strViewerFile.Get().ToUtf8()).find("Q3 numbers"), std::string::npos);
+  EXPECT_NE(ReadFile(m_frame->m_strViewerFile.Get().ToUtf8()).find("text/html"), std::string::npos);
 }
 
 // A row's word that fits no element of the vector it indexes (a stale row, a
