@@ -2,7 +2,6 @@
 
 #include "app/AppMessages.h"
 #include "app/FolderTreeBuilder.h"
-#include "app/ItemPreviewHooks.h"
 #include "app/MainFrame.h"
 #include "app/MessageClassTable.h"
 #include "app/VantrelToolsKestruneApp.h"
@@ -25,7 +24,7 @@ LRESULT CMainFrame::OnFolderSelected(WPARAM, LPARAM item) {
 
   theApp.SetProcessRunning(1);
   if (m_pViewer) m_pViewer->ResetView();
-  LoadViewerFile(CreateBlankPreviewFile(*this));
+  LoadViewerFile(CreateBlankPreviewFile());
   SetOutputTab(0);
   PumpMessages();
 
@@ -102,7 +101,7 @@ unsigned FolderItemsThreadProc(CMainFrame* frame) {
   grid->Invalidate();
   const CString temp = theApp.GetTempFolderPath();
   if (!temp.IsEmpty()) theApp.DeleteFolderContents(temp);
-  ShowItemPreview(*frame, 0);
+  frame->ShowItemPreview(0);
   SendMessageW(frame, WM_SET_PROGRESS_POS, static_cast<WPARAM>(static_cast<std::uint32_t>(folderCount)), 0);
   frame->ShowProgressBar(false);
   frame->SetCaptionText(caption);

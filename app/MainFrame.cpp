@@ -312,8 +312,6 @@ LRESULT CMainFrame::OnAddLogLine(WPARAM, LPARAM) {
   return 1;
 }
 
-LRESULT CMainFrame::OnItemClicked(WPARAM, LPARAM) { return 0; }
-
 void CMainFrame::OnTimer(UINT timerId) {
   if (timerId != kProgressStepTimerId) return;
   CProgressCtrl* progress = GetProgressCtrl();

@@ -18,6 +18,7 @@
 #include "platform/Window.h"
 
 class PstClass;
+struct MessageRecord;
 class CCaptionBar;
 class CFileView;
 class COutputWnd;
@@ -114,6 +115,19 @@ class CMainFrame : public QMainWindow, public CMessageTarget {
   // the low 32 bits of the messages counted directly below the node.
   std::uint32_t InsertChildFolders(HTREEITEM parentItem, std::uint64_t nodeIndex);
   void ReportTreeProgress();
+
+  // ---- item preview (ItemPreview.cpp, ViewerFieldLists.cpp) ----
+  // Previews the grid row with this id on the calling worker: header,
+  // attachments, body and field list in the "File Viewer" tab.
+  void ShowItemPreview(int rowId);
+  // Writes a new blank page into the temporary folder; its path.
+  CString CreateBlankPreviewFile();
+  // The viewer's Name/Value list of an item; 0 when there is nothing to list.
+  int FillContactFields(MessageRecord* item);
+  int FillContactFieldsAnsi(MessageRecord* item);
+  int FillAppointmentFields(MessageRecord* item);
+  int FillAppointmentFieldsAnsi(MessageRecord* item);
+  int FillDistListMembers(MessageRecord* item);
 
   // ---- accessors ----
   CXHtmlTree* GetTree() const;

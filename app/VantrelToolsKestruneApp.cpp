@@ -116,6 +116,13 @@ void CVantrelToolsKestruneApp::RemoveTempFolder() {
   DeleteFolderTree(path.ToUtf8(), true);
 }
 
+CString CVantrelToolsKestruneApp::SanitizeFileName(CString name) {
+  for (const char16_t ch : u"\n\r/:*?<>|\"\\\t") {
+    if (ch != 0) name.Replace(ch, u' ');
+  }
+  return name;
+}
+
 bool CVantrelToolsKestruneApp::IsProcessBusy() const {
   return GetProcessRunning() != 0 || RunningWorkerCount() > 0;
 }

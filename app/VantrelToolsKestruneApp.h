@@ -44,6 +44,9 @@ class CVantrelToolsKestruneApp : public CVantrelAppCore {
   void DeleteFolderContents(CString folder);
   // Deletes the temporary folder with its contents.
   void RemoveTempFolder();
+  // A copy of a file name in which line breaks, tabs, path separators and the
+  // characters file systems reject are blanks; the length stays.
+  static CString SanitizeFileName(CString name);
 
   // True while the busy flag is set or a worker has not yet ended: commands
   // that start work or replace the store object refuse then.

@@ -1,5 +1,6 @@
 #include "app/controls/VantrelListCtrl.h"
 
+#include <QCoreApplication>
 #include <QHeaderView>
 #include <QIcon>
 #include <QPixmap>
@@ -138,5 +139,19 @@ DWORD_PTR CVantrelListCtrl::GetItemData(int item) {
 void CVantrelListCtrl::SetHeaderImage(int column, const QPixmap& image) {
   RunOnUiThread(this, [&] {
     if (column >= 0 && column < columnCount()) headerItem()->setIcon(column, QIcon(image));
+  });
+}
+
+BOOL CVantrelListCtrl::EnsureVisible(int item) {
+  return RunOnUiThread(this, [&]() -> BOOL {
+    QTreeWidgetItem* row = topLevelItem(item);
+    if (row == nullptr) return FALSE;
+    // Rows just inserted are laid out lazily, and the scroll bars they bring
+    // appear by a queued call; scrolling needs both settled now.
+    executeDelayedItemsLayout();
+    updateGeometries();
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+    scrollToItem(row, QAbstractItemView::EnsureVisible);
+    return TRUE;
   });
 }

@@ -31,6 +31,8 @@ class CVantrelListCtrl : public QTreeWidget {
   CString GetItemText(int item, int column);
   int GetItemCount();
   BOOL DeleteAllItems();
+  // Scrolls the list so that the row is entirely visible; FALSE when there is none.
+  BOOL EnsureVisible(int item);
 
   // The small images of the cells; the list does not own them.
   void SetImageList(const CImageList* images);

@@ -3,8 +3,7 @@
 // item data that is not a folder of the store; the message class table.
 #include <gtest/gtest.h>
 
-#include <QThread>
-#include <atomic>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -12,7 +11,8 @@
 #include "RecoveryTestSupport.h"
 #include "app/AppMessages.h"
 #include "app/CaptionBar.h"
-#include "app/ItemPreviewHooks.h"
+#include "app/controls/TabWnd.h"
+#include "app/controls/VantrelStaticViewer.h"
 #include "app/MessageClassTable.h"
 #include "app/controls/ProgressCtrl.h"
 #include "store/MessageSummary.h"
@@ -35,19 +35,8 @@ class FolderItemListingTest : public FrameTest {
     m_frame->OnCommand(ID_OPEN_FILE);
     ASSERT_TRUE(WaitForIdle());
     ASSERT_NE(m_frame->m_pStore, nullptr);
-    m_previousPreview = SetItemPreviewProc([this](CMainFrame&, int rowId) {
-      m_previewRows.push_back(rowId);
-      m_previewOnWorker = QThread::currentThread() != m_frame->thread();
-      m_tempFileAtPreview = fs::exists(m_tempFile);
-    });
-    m_previousBlank = SetBlankPreviewFileProc([this](CMainFrame&) {
-      ++m_blankPages;
-      return CString("/blank/page.html");
-    });
   }
   void TearDown() override {
-    SetItemPreviewProc(m_previousPreview);
-    SetBlankPreviewFileProc(m_previousBlank);
     theApp.SetProcessRunning(0);
     EXPECT_TRUE(WaitUntil([] { return RunningWorkerCount() == 0; }));
     theApp.m_nRecoveryMode = 1;
@@ -63,19 +52,22 @@ class FolderItemListingTest : public FrameTest {
   }
   CVantrelGridCtrl& Grid() { return *m_frame->GetGrid(); }
 
-  std::vector<int> m_previewRows;
-  std::atomic<bool> m_previewOnWorker{false};
-  std::atomic<bool> m_tempFileAtPreview{true};
-  int m_blankPages = 0;
-  fs::path m_tempFile;
-  ItemPreviewProc m_previousPreview;
-  BlankPreviewFileProc m_previousBlank;
+  CString PreviewSubject() { return m_frame->GetViewer()->GetHeaderText(CVantrelStaticViewer::SubjectLine); }
+  // The names of the files in the temporary folder.
+  std::vector<std::string> TempFiles() {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(theApp.GetTempFolderPath().ToUtf8())) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
 };
 
 TEST_F(FolderItemListingTest, AClickListsTheFolderAndPreviewsTheFirstRow) {
   MessageBoxRecorder boxes;
-  m_tempFile = fs::path(theApp.GetTempFolderPath().ToUtf8()) / "Tmp1.mht";
-  std::ofstream(m_tempFile) << "old preview";
+  const fs::path oldPreview = fs::path(theApp.GetTempFolderPath().ToUtf8()) / "Tmp1.mht";
+  std::ofstream(oldPreview) << "old preview";
   HTREEITEM first = Item("first");
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(Click(first), 1);
@@ -98,10 +90,14 @@ TEST_F(FolderItemListingTest, AClickListsTheFolderAndPreviewsTheFirstRow) {
   ASSERT_GE(lines.size(), 2u);
   EXPECT_EQ(lines[lines.size() - 2], "Please wait while first folder is scanning....");
   EXPECT_EQ(lines.back(), "Click on emails items to see preview.");
-  EXPECT_EQ(m_previewRows, std::vector<int>{0});
-  EXPECT_TRUE(m_previewOnWorker);
-  EXPECT_FALSE(m_tempFileAtPreview);  // the temporary folder is emptied before the preview
-  EXPECT_EQ(m_blankPages, 1);
+  // The first row is previewed: its subject heads the viewer, and the folder
+  // holds that preview's files, not the earlier one.
+  EXPECT_EQ(PreviewSubject(), row.GetValue(kGridColumnSubject));
+  EXPECT_EQ(m_frame->GetOutputTabs()->currentIndex(), 1);
+  EXPECT_FALSE(fs::exists(oldPreview));
+  int mht = 0;
+  for (const std::string& name : TempFiles()) mht += name.ends_with(".mht") ? 1 : 0;
+  EXPECT_EQ(mht, 1);
   EXPECT_EQ(m_frame->m_hSelectedFolder, first);
   EXPECT_FALSE(m_frame->GetProgressCtrl()->isVisible());
   EXPECT_TRUE(boxes.Boxes().empty());
@@ -120,7 +116,7 @@ TEST_F(FolderItemListingTest, AFolderOfOnlySubfoldersListsNothing) {
   EXPECT_EQ(Grid().GetRowCount(), 0);
   EXPECT_EQ(LogLines(*m_frame).back(), "Select another folder to recover items.");
   EXPECT_TRUE(m_frame->GetCaptionBar()->GetText().IsEmpty());
-  EXPECT_EQ(m_previewRows, std::vector<int>{0});
+  EXPECT_TRUE(PreviewSubject().IsEmpty());  // no row to preview
 }
 
 TEST_F(FolderItemListingTest, ClicksWhileBusyAreRefusedAndTheSelectionStays) {
@@ -163,7 +159,7 @@ TEST_F(FolderItemListingTest, ItemDataOutsideTheNodeVectorEndsTheListingQuietly)
     ASSERT_TRUE(WaitForIdle());
     EXPECT_EQ(Grid().GetRowCount(), 0);
     EXPECT_EQ(theApp.GetProcessRunning(), 0);
-    EXPECT_TRUE(m_previewRows.empty());
+    EXPECT_TRUE(PreviewSubject().IsEmpty());
   }
 }
 
