@@ -44,7 +44,21 @@ bool IsOtherNodeTypeName(const CString& name) {
 
 bool IsLink(std::int64_t link, std::size_t size) { return link >= 0 && static_cast<std::uint64_t>(link) < size; }
 
+// Deeper folders are left out: real stores nest far less, and each level
+// costs a frame of the recursion.
+constexpr std::uint32_t kMaxFolderDepth = 1000;
+
 }  // namespace
+
+void CMainFrame::ResetTreeCounters() {
+  m_nVisitedNodes = 0;
+  m_nUnnamedFolders = 0;
+}
+
+void CMainFrame::ResetTreeWalk() {
+  m_expandedNodes.clear();
+  m_nTreeDepth = 0;
+}
 
 int FolderImageForName(const CString& name) {
   for (const FolderImage& entry : kFolderImages) {
@@ -64,11 +78,19 @@ std::uint32_t CMainFrame::InsertChildFolders(HTREEITEM parentItem, std::uint64_t
   PstClass* store = m_pStore;
   if (store == nullptr || nodeIndex >= store->m_nodes.size()) return 0;
   std::vector<NodeEntry>& nodes = store->m_nodes;
+  // Links from a damaged store or a snapshot may form cycles: each node's
+  // children are inserted once, and the nesting is bounded.
+  if (m_expandedNodes.size() < nodes.size()) m_expandedNodes.resize(nodes.size(), 0);
+  if (m_expandedNodes[nodeIndex] != 0 || m_nTreeDepth >= kMaxFolderDepth) return 0;
+  m_expandedNodes[nodeIndex] = 1;
   std::int64_t child = nodes[nodeIndex].firstChild;
   if (!IsLink(child, nodes.size())) return 0;
 
   std::uint64_t messages = 0;
-  for (; IsLink(child, nodes.size()) && theApp.GetProcessRunning() != 0; child = nodes[child].nextSibling) {
+  // A sibling chain longer than the vector has come round again.
+  std::size_t steps = 0;
+  for (; IsLink(child, nodes.size()) && steps < nodes.size() && theApp.GetProcessRunning() != 0;
+       child = nodes[child].nextSibling, ++steps) {
     const std::uint64_t nid = nodes[child].nid;
     const int type = PstClass::GetNidType(nid);
     if (type != kNidTypeNormalFolder && type != kNidTypeSearchFolder) {
@@ -109,7 +131,9 @@ std::uint32_t CMainFrame::InsertChildFolders(HTREEITEM parentItem, std::uint64_t
       HTREEITEM item = m_pTree->InsertItem(name, image, image, parentItem, TVI_FIRST);
       m_pTree->SetItemData(item, reinterpret_cast<DWORD_PTR>(&nodes[child]));
       m_pTree->Expand(parentItem, TVE_EXPAND);
+      ++m_nTreeDepth;
       InsertChildFolders(item, static_cast<std::uint64_t>(child));
+      --m_nTreeDepth;
     }
   }
   if (messages != 0) {
@@ -119,31 +143,35 @@ std::uint32_t CMainFrame::InsertChildFolders(HTREEITEM parentItem, std::uint64_t
   return static_cast<std::uint32_t>(messages);
 }
 
-void CMainFrame::FillStandardTree() {
+void CMainFrame::FillStandardTree(bool showItems) {
   PstClass* store = m_pStore;
   if (store == nullptr || m_pTree == nullptr) return;
+  ResetTreeWalk();
   std::vector<NodeEntry>& nodes = store->m_nodes;
   for (std::size_t i = 0; i < nodes.size() && theApp.GetProcessRunning() != 0; ++i) {
     if (nodes[i].nid != static_cast<std::uint64_t>(nodes[i].parentNid) || nodes[i].nid == 0) continue;
     ++m_nVisitedNodes;
     HTREEITEM root = m_pTree->InsertItem(m_strRunOstPath, kRootFolderImage, kRootFolderImage, TVI_ROOT, TVI_LAST);
     m_pTree->SetItemData(root, reinterpret_cast<DWORD_PTR>(&nodes[i]));
-    if (m_pTree->GetCount() > 0) m_pTree->EnsureVisible(root);
+    if (showItems && m_pTree->GetCount() > 0) m_pTree->EnsureVisible(root);
     InsertChildFolders(root, i);
     m_pTree->Invalidate();
     return;
   }
 }
 
-void CMainFrame::FillAdvancedTree() {
+void CMainFrame::FillAdvancedTree(bool showItems) {
   PstClass* store = m_pStore;
   if (store == nullptr || m_pTree == nullptr) return;
+  ResetTreeWalk();
   std::vector<NodeEntry>& nodes = store->m_nodes;
   auto insertRoot = [&](std::size_t i) {
     HTREEITEM root = m_pTree->InsertItem(m_strRunOstPath, kRootFolderImage, kRootFolderImage, TVI_ROOT, TVI_LAST);
     m_pTree->SetItemData(root, reinterpret_cast<DWORD_PTR>(&nodes[i]));
-    if (m_pTree->GetCount() > 0) m_pTree->EnsureVisible(root);
-    m_pTree->SetCheck(root, TRUE);
+    if (showItems) {
+      if (m_pTree->GetCount() > 0) m_pTree->EnsureVisible(root);
+      m_pTree->SetCheck(root, TRUE);
+    }
     return root;
   };
   auto insertLostAndFound = [&](HTREEITEM root, std::size_t dataIndex) {
@@ -151,8 +179,10 @@ void CMainFrame::FillAdvancedTree() {
                                          TVI_FIRST);
     m_pTree->SetItemData(lost, reinterpret_cast<DWORD_PTR>(&nodes[dataIndex]));
     m_pTree->Expand(root, TVE_EXPAND);
-    if (m_pTree->GetCount() > 0) m_pTree->EnsureVisible(lost);
-    m_pTree->SetCheck(lost, TRUE);
+    if (showItems) {
+      if (m_pTree->GetCount() > 0) m_pTree->EnsureVisible(lost);
+      m_pTree->SetCheck(lost, TRUE);
+    }
     return lost;
   };
 

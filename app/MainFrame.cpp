@@ -410,8 +410,6 @@ bool CMainFrame::RefuseWhileBusy() {
 
 // Commands whose workflows arrive later refuse while busy and otherwise do nothing yet.
 void CMainFrame::OnSearch() { RefuseWhileBusy(); }
-void CMainFrame::OnLoadSnapshot() { RefuseWhileBusy(); }
-void CMainFrame::OnSaveSnapshot() { RefuseWhileBusy(); }
 
 void CMainFrame::OnStop() {
   if (theApp.GetProcessRunning() == 0) return;

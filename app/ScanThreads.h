@@ -4,7 +4,10 @@
 
 #include <functional>
 
+#include "platform/CString.h"
+
 class CMainFrame;
+class PstClass;
 
 unsigned StandardScanThreadProc(CMainFrame* frame);
 unsigned AdvancedScanThreadProc(CMainFrame* frame);
@@ -14,6 +17,13 @@ unsigned AdvancedScanThreadProc(CMainFrame* frame);
 using ScanThreadProc = std::function<unsigned(CMainFrame* frame)>;
 ScanThreadProc SetDeepScanThreadProc(ScanThreadProc proc);
 ScanThreadProc GetDeepScanThreadProc();
+
+// The spill file of each index mode, in the temporary folder.
+constexpr const char* kStandardSpillName = "stdTmp.txt";
+constexpr const char* kAdvancedSpillName = "AdvTmp.txt";
+// Opens the store's spill file under `name` in the temporary folder, never
+// through a link; its path, or empty.
+CString OpenSpillFile(PstClass& store, const char* name);
 
 // Texts the scan threads end with.
 constexpr const char* kScanAbortedText =
