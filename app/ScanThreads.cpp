@@ -57,7 +57,8 @@ unsigned RunScanThread(CMainFrame* frame, ScanMode mode) {
     Inform(kScanAbortedText);
     return 0;
   }
-  frame->ResetTreeCounters();
+  frame->m_nVisitedNodes = 0;
+  frame->m_nUnnamedFolders = 0;
   frame->KillProgressTimer();
   SendMessageW(frame, WM_SET_PROGRESS_RANGE, 0, 100);
   frame->AddLogLine(CString("Displaying folder structure in tree control...."));

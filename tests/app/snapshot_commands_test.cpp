@@ -469,6 +469,19 @@ TEST_F(HostileSnapshotTest, NodeLinksThatCycleStillEndTheLoadAndTheListing) {
   EXPECT_LE(ListFolder("Inbox").size(), m_contents.nodes.size());
 }
 
+// A recovery mode outside 1 to 3 restores the index state and builds no tree.
+TEST_F(HostileSnapshotTest, AnUnknownRecoveryModeLoadsTheIndexesWithoutATree) {
+  std::vector<std::uint8_t> bytes = m_good;
+  PutLe32(bytes.data() + 4 + m_contents.ostPath.size() + 12, 9);
+  EXPECT_EQ(LoadBytes(bytes), std::vector<std::string>{kLoadCompleted});
+  EXPECT_EQ(theApp.m_nRecoveryMode, 9);
+  EXPECT_EQ(theApp.GetProcessRunning(), 0);
+  EXPECT_EQ(m_frame->GetTree()->GetCount(), 0u);
+  ASSERT_NE(m_frame->m_pStore, nullptr);
+  EXPECT_EQ(m_frame->m_pStore->m_nodes.size(), m_contents.nodes.size());
+  EXPECT_EQ(LogLines(*m_frame).back(), kLoadCompleted);
+}
+
 TEST_F(HostileSnapshotTest, AnOstFileThatIsGoneIsNamedInTheMessage) {
   fs::remove(m_ost);
   EXPECT_EQ(LoadBytes(m_good), std::vector<std::string>{m_ost.string() + " file not found to load recovery snapshot."});
