@@ -69,7 +69,10 @@ unsigned FolderItemsThreadProc(CMainFrame* frame) {
   std::uint64_t progress = 0;
   CString caption;
 
-  while (IsLink(frame->m_nListCursor, nodes.size()) && theApp.GetProcessRunning() != 0) {
+  // A sibling chain longer than the vector has come round again (links from a
+  // damaged store or a snapshot may cycle).
+  std::size_t steps = 0;
+  while (IsLink(frame->m_nListCursor, nodes.size()) && steps++ < nodes.size() && theApp.GetProcessRunning() != 0) {
     const NodeEntry& entry = nodes[static_cast<std::size_t>(frame->m_nListCursor)];
     const CString nodeName = store->GetFolderName(entry.nid);
     const MessageSummary& summary = *store->ReadItemSummary(entry.nid);

@@ -38,6 +38,10 @@ bool IsOtherNodeTypeName(const CString& name) {
   return false;
 }
 
+// Deeper folders are left out: real stores nest far less, and each level
+// costs a frame of the recursion.
+constexpr std::uint32_t kMaxFolderDepth = 1000;
+
 }  // namespace
 
 bool IsListedMessageClass(const CString& messageClass) {
@@ -50,6 +54,16 @@ std::int64_t NodeIndexOfItemData(const PstClass* store, DWORD_PTR data) {
   const std::uintptr_t end = first + store->m_nodes.size() * sizeof(NodeEntry);
   if (data < first || data >= end || (data - first) % sizeof(NodeEntry) != 0) return -1;
   return static_cast<std::int64_t>((data - first) / sizeof(NodeEntry));
+}
+
+void CMainFrame::ResetTreeCounters() {
+  m_nVisitedNodes = 0;
+  m_nUnnamedFolders = 0;
+}
+
+void CMainFrame::ResetTreeWalk() {
+  m_expandedNodes.clear();
+  m_nTreeDepth = 0;
 }
 
 int FolderImageForName(const CString& name) {
@@ -70,11 +84,19 @@ std::uint32_t CMainFrame::InsertChildFolders(HTREEITEM parentItem, std::uint64_t
   PstClass* store = m_pStore;
   if (store == nullptr || nodeIndex >= store->m_nodes.size()) return 0;
   std::vector<NodeEntry>& nodes = store->m_nodes;
+  // Links from a damaged store or a snapshot may form cycles: each node's
+  // children are inserted once, and the nesting is bounded.
+  if (m_expandedNodes.size() < nodes.size()) m_expandedNodes.resize(nodes.size(), 0);
+  if (m_expandedNodes[nodeIndex] != 0 || m_nTreeDepth >= kMaxFolderDepth) return 0;
+  m_expandedNodes[nodeIndex] = 1;
   std::int64_t child = nodes[nodeIndex].firstChild;
   if (!IsLink(child, nodes.size())) return 0;
 
   std::uint64_t messages = 0;
-  for (; IsLink(child, nodes.size()) && theApp.GetProcessRunning() != 0; child = nodes[child].nextSibling) {
+  // A sibling chain longer than the vector has come round again.
+  std::size_t steps = 0;
+  for (; IsLink(child, nodes.size()) && steps < nodes.size() && theApp.GetProcessRunning() != 0;
+       child = nodes[child].nextSibling, ++steps) {
     const std::uint64_t nid = nodes[child].nid;
     const int type = PstClass::GetNidType(nid);
     if (type != kNidTypeNormalFolder && type != kNidTypeSearchFolder) {
@@ -115,7 +137,9 @@ std::uint32_t CMainFrame::InsertChildFolders(HTREEITEM parentItem, std::uint64_t
       HTREEITEM item = m_pTree->InsertItem(name, image, image, parentItem, TVI_FIRST);
       m_pTree->SetItemData(item, reinterpret_cast<DWORD_PTR>(&nodes[child]));
       m_pTree->Expand(parentItem, TVE_EXPAND);
+      ++m_nTreeDepth;
       InsertChildFolders(item, static_cast<std::uint64_t>(child));
+      --m_nTreeDepth;
     }
   }
   if (messages != 0) {
@@ -125,31 +149,35 @@ std::uint32_t CMainFrame::InsertChildFolders(HTREEITEM parentItem, std::uint64_t
   return static_cast<std::uint32_t>(messages);
 }
 
-void CMainFrame::FillStandardTree() {
+void CMainFrame::FillStandardTree(bool showItems) {
   PstClass* store = m_pStore;
   if (store == nullptr || m_pTree == nullptr) return;
+  ResetTreeWalk();
   std::vector<NodeEntry>& nodes = store->m_nodes;
   for (std::size_t i = 0; i < nodes.size() && theApp.GetProcessRunning() != 0; ++i) {
     if (nodes[i].nid != static_cast<std::uint64_t>(nodes[i].parentNid) || nodes[i].nid == 0) continue;
     ++m_nVisitedNodes;
     HTREEITEM root = m_pTree->InsertItem(m_strRunOstPath, kRootFolderImage, kRootFolderImage, TVI_ROOT, TVI_LAST);
     m_pTree->SetItemData(root, reinterpret_cast<DWORD_PTR>(&nodes[i]));
-    if (m_pTree->GetCount() > 0) m_pTree->EnsureVisible(root);
+    if (showItems && m_pTree->GetCount() > 0) m_pTree->EnsureVisible(root);
     InsertChildFolders(root, i);
     m_pTree->Invalidate();
     return;
   }
 }
 
-void CMainFrame::FillAdvancedTree() {
+void CMainFrame::FillAdvancedTree(bool showItems) {
   PstClass* store = m_pStore;
   if (store == nullptr || m_pTree == nullptr) return;
+  ResetTreeWalk();
   std::vector<NodeEntry>& nodes = store->m_nodes;
   auto insertRoot = [&](std::size_t i) {
     HTREEITEM root = m_pTree->InsertItem(m_strRunOstPath, kRootFolderImage, kRootFolderImage, TVI_ROOT, TVI_LAST);
     m_pTree->SetItemData(root, reinterpret_cast<DWORD_PTR>(&nodes[i]));
-    if (m_pTree->GetCount() > 0) m_pTree->EnsureVisible(root);
-    m_pTree->SetCheck(root, TRUE);
+    if (showItems) {
+      if (m_pTree->GetCount() > 0) m_pTree->EnsureVisible(root);
+      m_pTree->SetCheck(root, TRUE);
+    }
     return root;
   };
   auto insertLostAndFound = [&](HTREEITEM root, std::size_t dataIndex) {
@@ -157,8 +185,10 @@ void CMainFrame::FillAdvancedTree() {
                                          TVI_FIRST);
     m_pTree->SetItemData(lost, reinterpret_cast<DWORD_PTR>(&nodes[dataIndex]));
     m_pTree->Expand(root, TVE_EXPAND);
-    if (m_pTree->GetCount() > 0) m_pTree->EnsureVisible(lost);
-    m_pTree->SetCheck(lost, TRUE);
+    if (showItems) {
+      if (m_pTree->GetCount() > 0) m_pTree->EnsureVisible(lost);
+      m_pTree->SetCheck(lost, TRUE);
+    }
     return lost;
   };
 

@@ -406,9 +406,6 @@ bool CMainFrame::RefuseWhileBusy() {
   return true;
 }
 
-// Commands whose workflows arrive later refuse while busy and otherwise do nothing yet.
-void CMainFrame::OnLoadSnapshot() { RefuseWhileBusy(); }
-void CMainFrame::OnSaveSnapshot() { RefuseWhileBusy(); }
 
 void CMainFrame::OnStop() {
   if (theApp.GetProcessRunning() == 0) return;

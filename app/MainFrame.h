@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "app/TextSlot.h"
 #include "app/dialogs/AboutDlg.h"
@@ -86,6 +87,10 @@ class CMainFrame : public QMainWindow, public CMessageTarget {
   void OnSaveLog();
   void OnLoadSnapshot();
   void OnSaveSnapshot();
+  // Writes the snapshot file; 1 when written (also without a store object), 0
+  // when it cannot be created or written. An existing file is replaced only
+  // by a complete one.
+  int WriteSnapshot(CString snapshotPath, CString ostPath);
   void OnHelp();
   void OnAbout();
   void OnApplicationLook(UINT id);
@@ -109,11 +114,16 @@ class CMainFrame : public QMainWindow, public CMessageTarget {
   // the spill file at `spillPath` when it exists.
   void DropStore(bool close, const CString& spillPath);
   // The folder tree of a Standard or an Advanced run, from the linked nodes.
-  void FillStandardTree();
-  void FillAdvancedTree();
+  // A scan shows and ticks the new items; a snapshot load does neither.
+  void FillStandardTree(bool showItems = true);
+  void FillAdvancedTree(bool showItems = true);
   // Inserts the folders below node `nodeIndex` under `parentItem`, recursively;
-  // the low 32 bits of the messages counted directly below the node.
+  // the low 32 bits of the messages counted directly below the node. A node's
+  // children go in once per fill, however the links run.
   std::uint32_t InsertChildFolders(HTREEITEM parentItem, std::uint64_t nodeIndex);
+  void ResetTreeWalk();
+  // Zeroes the visited-node and unnamed-folder counters before a tree is built.
+  void ResetTreeCounters();
   void ReportTreeProgress();
 
   // ---- item preview (ItemPreview.cpp, ViewerFieldLists.cpp) ----
@@ -162,6 +172,8 @@ class CMainFrame : public QMainWindow, public CMessageTarget {
   PstClass* m_pStore = nullptr;             // the store object of the current run, owned
   std::uint32_t m_nUnnamedFolders = 0;
   std::uint64_t m_nVisitedNodes = 0;
+  std::vector<std::uint8_t> m_expandedNodes;  // nodes whose children the tree has taken in
+  std::uint32_t m_nTreeDepth = 0;
   HTREEITEM m_hSelectedFolder = nullptr;
   CVantrelGridCtrl* m_pGrid = nullptr;
   int m_nClickedRowId = 0;

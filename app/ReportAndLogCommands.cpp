@@ -13,6 +13,7 @@
 #include "app/QtString.h"
 #include "app/SaveFileChooser.h"
 #include "app/VantrelToolsKestruneApp.h"
+#include "app/WaitCursor.h"
 #include "app/controls/VantrelGridCtrl.h"
 #include "app/controls/VantrelListCtrl.h"
 #include "app/controls/XHtmlTree.h"
@@ -22,15 +23,6 @@
 namespace {
 
 constexpr int kMaxErrorTextChars = 1024;
-
-// The wait cursor for the rest of a scope.
-class WaitCursor {
- public:
-  WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-  WaitCursor(const WaitCursor&) = delete;
-  WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 void Inform(const char* text) { AfxMessageBox(CString(text), MB_OK | MB_ICONINFORMATION); }
 

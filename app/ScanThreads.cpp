@@ -22,8 +22,6 @@
 
 namespace {
 
-constexpr const char* kStandardSpillName = "stdTmp.txt";
-constexpr const char* kAdvancedSpillName = "AdvTmp.txt";
 
 bool PathExists(const CString& path) {
   if (path.IsEmpty()) return false;
@@ -206,16 +204,22 @@ void CMainFrame::DropStore(bool close, const CString& spillPath) {
   });
 }
 
-namespace {
-
-// Opens the spill file in the temporary folder; its path, or empty.
 CString OpenSpillFile(PstClass& store, const char* name) {
   const CString folder = theApp.GetTempFolderPath();
   if (folder.IsEmpty()) return CString();
   const CString path = folder + name;
-  if (!store.m_spillFile.Open(path, CFile::modeCreate | CFile::modeReadWrite | CFile::typeBinary)) return CString();
+  // Whatever sits at the name goes first (a link as a link); the open then
+  // refuses a link planted since.
+  std::error_code ec;
+  std::filesystem::remove(std::filesystem::path(path.ToUtf8()), ec);
+  if (!store.m_spillFile.Open(path, CFile::modeCreate | CFile::modeReadWrite | CFile::modeNoFollow |
+                                        CFile::typeBinary)) {
+    return CString();
+  }
   return path;
 }
+
+namespace {
 
 // Steps 1 to 3 of both pipelines.
 int OpenStoreAndFindBase(CMainFrame& frame, const CString& path, HWND window) {

@@ -7,6 +7,7 @@
 #include "platform/CString.h"
 
 class CMainFrame;
+class PstClass;
 
 unsigned StandardScanThreadProc(CMainFrame* frame);
 unsigned AdvancedScanThreadProc(CMainFrame* frame);
@@ -19,6 +20,13 @@ unsigned EndAbortedScan(CMainFrame* frame);
 
 // The log line that tells a run was stopped and what it had listed by then.
 CString StoppedScanLogLine(std::uint64_t folders, std::uint64_t items);
+
+// The spill file of each index mode, in the temporary folder.
+constexpr const char* kStandardSpillName = "stdTmp.txt";
+constexpr const char* kAdvancedSpillName = "AdvTmp.txt";
+// Opens the store's spill file under `name` in the temporary folder, never
+// through a link; its path, or empty.
+CString OpenSpillFile(PstClass& store, const char* name);
 
 // Texts the scan threads end with.
 constexpr const char* kScanAbortedText =

@@ -26,6 +26,7 @@ bool CFile::Open(const std::string& path, unsigned flags, CFileException* error)
     oflags |= O_CREAT;
     if (!(flags & modeNoTruncate)) oflags |= O_TRUNC;
   }
+  if (flags & modeNoFollow) oflags |= O_NOFOLLOW;
   int fd = ::open(path.c_str(), oflags, 0644);
   if (fd < 0) {
     if (error) {

@@ -27,6 +27,7 @@ class CFile : public ByteSource {
     modeReadWrite = 0x0002,
     shareDenyNone = 0x0040,
     modeNoTruncate = 0x2000,
+    modeNoFollow = 0x4000,  // a link at the path is refused, never followed
     modeCreate = 0x1000,
     typeBinary = 0x8000,
   };

@@ -1,0 +1,493 @@
+// The snapshot Save and Load commands: Standard, Advanced and Deep runs saved
+// and loaded again give the same tree and rows without the store's indexes;
+// hostile snapshots end in a message with the application idle and nothing
+// written outside the temporary folder.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "RecoveryTestSupport.h"
+#include "app/AppMessages.h"
+#include "app/CaptionBar.h"
+#include "app/FileDialogs.h"
+#include "app/MessageClassTable.h"
+#include "app/controls/ProgressCtrl.h"
+#include "store/ByteOrder.h"
+#include "store/PstClass.h"
+#include "store/RecoverySnapshot.h"
+#include "tests/fixtures/Damage.h"
+#include "tests/fixtures/ImageFile.h"
+#include "tests/fixtures/MessageBuilder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char kLoadFailed[] = "Load recovery snapshot process failed.";
+const char kLoadCompleted[] = "Loading snapshot process completed.";
+const char kSaveCompleted[] = "Saving of OST Recovery Snapshot has been completed successfully.";
+
+std::vector<std::uint8_t> ReadAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteAll(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// Answers every file dialog with one path.
+class FileDialogAnswer {
+ public:
+  explicit FileDialogAnswer(const fs::path& path) {
+    m_previous = SetFileDialogHandler(
+        [path](QWidget*, const FileDialogRequest&) { return QString::fromStdString(path.string()); });
+  }
+  ~FileDialogAnswer() { SetFileDialogHandler(m_previous); }
+
+ private:
+  FileDialogHandler m_previous;
+};
+
+std::vector<std::string> RowTexts(CVantrelGridCtrl& grid) {
+  std::vector<std::string> rows;
+  for (int i = 0; i < grid.GetRowCount(); ++i) {
+    const CGridRow row = *grid.GetRow(i);
+    std::string text;
+    for (int c = 0; c < kGridColumnCount; ++c) {
+      text += row.GetValue(c).ToUtf8() + "/" + std::to_string(row.GetImage(c)) + "|";
+    }
+    rows.push_back(text + std::to_string(row.GetData()));
+  }
+  return rows;
+}
+
+struct NodeLinks {
+  std::uint64_t nid;
+  std::uint32_t parentNid;
+  std::int64_t firstChild, parent, nextSibling;
+  bool operator==(const NodeLinks&) const = default;
+};
+std::vector<NodeLinks> Links(const PstClass& store) {
+  std::vector<NodeLinks> out;
+  for (const NodeEntry& n : store.m_nodes) out.push_back({n.nid, n.parentNid, n.firstChild, n.parent, n.nextSibling});
+  return out;
+}
+
+class SnapshotCommandTest : public FrameTest {
+ protected:
+  void TearDown() override {
+    theApp.SetProcessRunning(0);
+    EXPECT_TRUE(WaitUntil([] { return RunningWorkerCount() == 0; }));
+    m_frame->GetTree()->DeleteAllItems();
+    delete m_frame->m_pStore;
+    m_frame->m_pStore = nullptr;
+    theApp.m_nRecoveryMode = 1;
+    FrameTest::TearDown();
+  }
+  fs::path Base() { return fs::path(m_tempBase.path().toStdString()); }
+  fs::path TempFolder() { return fs::path(theApp.GetTempFolderPath().ToUtf8()); }
+
+  // Inbox with two notes and a sub-folder "Work" with one.
+  fs::path BuildStore(bool damageIndexes = false) {
+    fixtures::MessageStoreBuilder b({.layout = fixtures::Layout::Unicode, .encryption = fixtures::Encryption::None});
+    const std::uint32_t inbox = b.AddFolder(u"Inbox");
+    const std::uint32_t work = b.AddFolder(u"Work", inbox);
+    auto add = [&](const char16_t* subject, std::uint32_t folder) {
+      fixtures::MessageSpec m;
+      m.properties = {b.Text(0x001A, u"IPM.Note"), b.Text(0x0037, subject), fixtures::Int32Prop(0x0017, 2)};
+      b.AddMessage(m, folder);
+    };
+    add(u"Alpha", inbox);
+    add(u"Beta", inbox);
+    add(u"Gamma", work);
+    fixtures::BuiltStore built = b.Build();
+    if (damageIndexes) {
+      fixtures::ZeroPage(built, built.nbtRoot.ib);
+      fixtures::ZeroPage(built, built.bbtRoot.ib);
+    }
+    const fs::path path = Base() / "items.ost";
+    fixtures::WriteImageFile(path, built.image);
+    return path;
+  }
+  void RunOpen(const RunSettings& settings) {
+    SettingsDialogAnswer answer(settings);
+    m_frame->OnCommand(ID_OPEN_FILE);
+    ASSERT_TRUE(WaitForIdle());
+  }
+  void Save(const fs::path& path) {
+    FileDialogAnswer answer(path);
+    m_frame->OnCommand(ID_SAVE_SNAPSHOT);
+  }
+  void Load(const fs::path& path) {
+    FileDialogAnswer answer(path);
+    m_frame->OnCommand(ID_LOAD_SNAPSHOT);
+  }
+  std::vector<std::string> ListFolder(const std::string& name) {
+    HTREEITEM item = FindTreeItem(*m_frame->GetTree(), name);
+    EXPECT_NE(item, nullptr) << name;
+    if (item == nullptr) return {};
+    SendMessageW(m_frame, WM_TREE_ITEM_CLICKED, 0, reinterpret_cast<LPARAM>(item));
+    EXPECT_TRUE(WaitForIdle());
+    return RowTexts(*m_frame->GetGrid());
+  }
+  // What a failed load leaves: idle, no store, empty views.
+  void ExpectFailedLoadState() {
+    EXPECT_EQ(theApp.GetProcessRunning(), 0);
+    EXPECT_FALSE(m_frame->GetProgressCtrl()->isVisible());
+    EXPECT_EQ(m_frame->GetTree()->GetCount(), 0u);
+    EXPECT_EQ(m_frame->GetGrid()->GetRowCount(), 0);
+  }
+};
+
+// The lines a load logs after its first one, for a Standard snapshot.
+const std::vector<std::string> kStandardLoadLines = {
+    "Opening snapshot file. ", "Reading snapshot file. ", "Getting  OST file settings. ",
+    "Detecting  OST file type. ", "OST file open for scanning. ", "loading OST file attributes.",
+    "Displaying folder structure in tree.", kLoadCompleted};
+
+TEST_F(SnapshotCommandTest, StandardAndAdvancedRunsComeBackWithoutTheIndexes) {
+  struct Case {
+    int mode;
+    bool sample;
+    const char* folder;
+  };
+  for (const Case& c : {Case{1, false, "Inbox"}, Case{2, false, "Work"}, Case{1, true, "first"}, Case{2, true, "second"}}) {
+    SCOPED_TRACE(c.mode * 10 + c.sample);
+    MessageBoxRecorder boxes;
+    const std::string ost = c.sample ? SamplePath("pst_to_eml/threeItems.pst") : BuildStore().string();
+    RunOpen({.ostPath = ost, .mode = c.mode, .encryption = c.sample ? 1 : 0});
+    ASSERT_NE(m_frame->m_pStore, nullptr);
+    const std::vector<std::string> tree = TreeLines(*m_frame);
+    const std::vector<std::string> rows = ListFolder(c.folder);
+    ASSERT_FALSE(rows.empty());
+    const std::vector<NodeLinks> links = Links(*m_frame->m_pStore);
+    const std::map<std::uint64_t, std::uint64_t> blocks = m_frame->m_pStore->m_blockMap;
+
+    const fs::path snapshot = Base() / "run.OSTRECQORDAX";
+    boxes.Clear();
+    Save(snapshot);
+    EXPECT_EQ(boxes.Texts(), std::vector<std::string>{kSaveCompleted});
+    EXPECT_EQ(theApp.GetProcessRunning(), 0);
+    const std::vector<std::string> saveLines = LogLines(*m_frame);
+    ASSERT_GE(saveLines.size(), 6u);
+    EXPECT_EQ(saveLines[saveLines.size() - 5], "Saving snapshot for OST file: " + ost);
+    EXPECT_EQ(saveLines[saveLines.size() - 4], "Snapshot file : " + snapshot.string() + " is created.");
+    EXPECT_EQ(saveLines[saveLines.size() - 3], "Writing OST file information in Snapshot file.");
+    EXPECT_EQ(saveLines[saveLines.size() - 2], "Saving snapshot for selected OST file has been completed.");
+    EXPECT_EQ(saveLines.back().rfind(std::string(kSaveCompleted) + "    ", 0), 0u);
+
+    // The builder store's index pages are gone before the load: only the snapshot holds them.
+    if (!c.sample) BuildStore(true);
+    theApp.m_nRecoveryMode = 3;
+    theApp.m_nFileType = 1;
+    boxes.Clear();
+    const std::size_t before = LogLines(*m_frame).size();
+    Load(snapshot);
+    EXPECT_EQ(boxes.Texts(), std::vector<std::string>{kLoadCompleted});
+    const std::vector<std::string> lines = LogLines(*m_frame);
+    ASSERT_GT(lines.size(), before);
+    EXPECT_EQ(lines[before], snapshot.string() + " file is selected to load OST recovery snapshot." +
+                                 lines[before].substr(lines[before].size() - 24));
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + static_cast<std::ptrdiff_t>(before) + 1, lines.end()),
+              kStandardLoadLines);
+    EXPECT_EQ(theApp.m_nRecoveryMode, c.mode);
+    EXPECT_EQ(theApp.m_nFileType, 2);
+    EXPECT_EQ(theApp.m_strOstPath.ToUtf8(), ost);
+    EXPECT_EQ(theApp.GetProcessRunning(), 0);
+    ASSERT_NE(m_frame->m_pStore, nullptr);
+    EXPECT_EQ(Links(*m_frame->m_pStore), links);
+    EXPECT_EQ(m_frame->m_pStore->m_blockMap, blocks);
+    EXPECT_TRUE(fs::exists(TempFolder() / (c.mode == 1 ? "stdTmp.txt" : "AdvTmp.txt")));
+    EXPECT_EQ(TreeLines(*m_frame), tree);
+    EXPECT_EQ(ListFolder(c.folder), rows);
+    m_frame->GetTree()->DeleteAllItems();
+  }
+}
+
+TEST_F(SnapshotCommandTest, DeepRunComesBackAsTheSameRows) {
+  MessageBoxRecorder boxes;
+  const fs::path ost = BuildStore();
+  auto* store = new PstClass();
+  m_frame->m_pStore = store;
+  store->m_nFileType = 2;
+  ASSERT_TRUE(store->OpenStoreFile(CString(ost.string())));
+  theApp.SetProcessRunning(1);
+  store->m_deepScanRecords = store->DeepScanForItems(0);
+  theApp.SetProcessRunning(0);
+  std::vector<std::string> expected;
+  {
+    CVantrelGridCtrl& grid = *m_frame->GetGrid();
+    for (std::size_t i = 0; i < store->m_deepScanRecords.size(); ++i) {
+      const DeepScanRecord& r = store->m_deepScanRecords[i];
+      const MessageSummary* s = store->ReadSummaryAtOffset(r.heapOffset, r.heapLength);
+      if (s == nullptr || IsSkippedDeepItem(*s)) continue;
+      grid.AddRow(BuildItemRow(*s, grid.GetRowCount() + 1, i));
+    }
+    expected = RowTexts(grid);
+  }
+  ASSERT_GE(expected.size(), 3u);
+  // One record reaching past the end of the file, as after the file was cut.
+  store->m_deepScanRecords.push_back({fs::file_size(ost) - 10, 200});
+  const std::size_t savedRecords = store->m_deepScanRecords.size();
+  m_frame->GetTree()->InsertItem(CString("run"), 0, 0, TVI_ROOT, TVI_LAST);
+  theApp.m_strOstPath = CString(ost.string());
+  theApp.m_nRecoveryMode = 3;
+  theApp.m_nFileType = 2;
+  theApp.m_nEncryption = 0;
+
+  const fs::path snapshot = Base() / "deep.OSTRECQORDAX";
+  Save(snapshot);
+  EXPECT_EQ(boxes.Texts(), std::vector<std::string>{kSaveCompleted});
+  boxes.Clear();
+  Load(snapshot);
+  EXPECT_EQ(boxes.Texts(), std::vector<std::string>{kLoadCompleted});
+  EXPECT_EQ(RowTexts(*m_frame->GetGrid()), expected);
+  const std::string count = std::to_string(expected.size());
+  EXPECT_EQ(m_frame->GetCaptionBar()->GetText().ToUtf8(), "Total items found: [" + count + "]");
+  EXPECT_EQ(TreeLines(*m_frame), (std::vector<std::string>{ost.string(), "  Lost & Found[" + count + "] *"}));
+  const std::vector<std::string> lines = LogLines(*m_frame);
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "1 items of the snapshot lie outside the OST file and are not listed."),
+            lines.end());
+  EXPECT_EQ(m_frame->m_pStore->m_deepScanRecords.size(), savedRecords);
+  EXPECT_EQ(theApp.GetProcessRunning(), 0);
+}
+
+TEST_F(SnapshotCommandTest, WithoutAStoreTheSnapshotIsThePathAndSettingsOnly) {
+  MessageBoxRecorder boxes;
+  m_frame->GetTree()->InsertItem(CString("run"), 0, 0, TVI_ROOT, TVI_LAST);
+  theApp.m_strOstPath = CString("/mail/box.ost");
+  theApp.m_nFileType = 1;
+  theApp.m_nEncryption = 2;
+  theApp.m_bHandleAlignment = 1;
+  theApp.m_nRecoveryMode = 2;
+  theApp.m_bNonEnglish = 0;
+  theApp.SetMailBodyOption(1);
+  const fs::path snapshot = Base() / "empty";  // the extension is added
+  Save(snapshot);
+  EXPECT_EQ(boxes.Texts(), std::vector<std::string>{kSaveCompleted});
+  const std::vector<std::uint8_t> bytes = ReadAll(Base() / "empty.OSTRECQORDAX");
+  std::vector<std::uint8_t> expected = {13, 0, 0, 0};
+  for (char ch : std::string("/mail/box.ost")) expected.push_back(static_cast<std::uint8_t>(ch));
+  for (std::uint32_t v : {1u, 2u, 1u, 2u, 0u, 1u}) {
+    for (int i = 0; i < 4; ++i) expected.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+  }
+  EXPECT_EQ(bytes, expected);
+  theApp.SetMailBodyOption(0);
+  // Nothing else beside it: the temporary name is gone.
+  EXPECT_EQ(std::distance(fs::directory_iterator(Base()), fs::directory_iterator()), 1 + (fs::exists(Base() / "TamrexOSTRecTmpv17") ? 1 : 0));
+}
+
+TEST_F(SnapshotCommandTest, RefusalsAndCancelledDialogs) {
+  MessageBoxRecorder boxes;
+  Save(Base() / "x.OSTRECQORDAX");  // no tree
+  EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"Please select OST file to recover data."});
+  m_frame->GetTree()->InsertItem(CString("run"), 0, 0, TVI_ROOT, TVI_LAST);
+  boxes.Clear();
+  Save(fs::path());
+  EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"Please select valid file path to save OST recovery snapshot."});
+  boxes.Clear();
+  Load(fs::path());
+  EXPECT_TRUE(boxes.Texts().empty());
+  EXPECT_EQ(m_frame->GetTree()->GetCount(), 1u);
+  theApp.SetProcessRunning(1);
+  Load(Base() / "x.OSTRECQORDAX");
+  Save(Base() / "x.OSTRECQORDAX");
+  EXPECT_EQ(boxes.Texts(), (std::vector<std::string>{"Please stop the running process to continue the process.",
+                                                     "Please stop the running process to continue the process."}));
+  theApp.SetProcessRunning(0);
+  EXPECT_FALSE(fs::exists(Base() / "x.OSTRECQORDAX"));
+  boxes.Clear();
+  Load(Base() / "missing.OSTRECQORDAX");
+  EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"Failed to open snapshot file to load recovery snapshot."});
+  ExpectFailedLoadState();
+}
+
+// A write that fails half-way (a full disk) reports the failure and leaves the
+// snapshot that was there before untouched.
+TEST_F(SnapshotCommandTest, AFailedWriteKeepsTheOldSnapshot) {
+  MessageBoxRecorder boxes;
+  RunOpen({.ostPath = BuildStore().string(), .encryption = 0});
+  const fs::path snapshot = Base() / "keep.OSTRECQORDAX";
+  WriteAll(snapshot, {1, 2, 3});
+  boxes.Clear();
+  struct rlimit old {};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+  auto* previous = signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = old;
+  small.rlim_cur = 100;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  Save(snapshot);
+  setrlimit(RLIMIT_FSIZE, &old);
+  signal(SIGXFSZ, previous);
+  EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"Failed to save snapshot for OST recovery process."});
+  EXPECT_EQ(theApp.GetProcessRunning(), 0);
+  EXPECT_EQ(ReadAll(snapshot), (std::vector<std::uint8_t>{1, 2, 3}));
+  EXPECT_EQ(std::distance(fs::directory_iterator(Base()), fs::directory_iterator()), 3);  // store, snapshot, temp folder
+}
+
+class HostileSnapshotTest : public SnapshotCommandTest {
+ protected:
+  // A Standard snapshot of the builder store, and where its fields start.
+  void SetUp() override {
+    SnapshotCommandTest::SetUp();
+    MessageBoxRecorder boxes;
+    m_ost = BuildStore();
+    RunOpen({.ostPath = m_ost.string(), .encryption = 0});
+    Save(Base() / "good.OSTRECQORDAX");
+    m_good = ReadAll(Base() / "good.OSTRECQORDAX");
+    CFile file;
+    ASSERT_TRUE(file.Open((Base() / "good.OSTRECQORDAX").string(), CFile::modeRead));
+    ASSERT_EQ(ReadRecoverySnapshot(file, m_contents), SnapshotReadResult::Ok);
+    m_spillPathAt = 36 + m_contents.ostPath.size();
+    m_nodesAt = m_contents.spillImageOffset + m_contents.spillImageLength + 9;
+    m_pairsAt = m_nodesAt + 8 + 52 * m_contents.nodes.size();
+  }
+  std::vector<std::string> LoadBytes(const std::vector<std::uint8_t>& bytes) {
+    MessageBoxRecorder boxes;
+    WriteAll(Base() / "bad.OSTRECQORDAX", bytes);
+    Load(Base() / "bad.OSTRECQORDAX");
+    return boxes.Texts();
+  }
+  std::vector<std::uint8_t> WithSpillPath(const std::string& path) const {
+    std::vector<std::uint8_t> out(m_good.begin(), m_good.begin() + static_cast<std::ptrdiff_t>(m_spillPathAt));
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(path.size() >> (8 * i)));
+    out.insert(out.end(), path.begin(), path.end());
+    out.insert(out.end(), m_good.begin() + static_cast<std::ptrdiff_t>(m_spillPathAt + 4 + m_contents.spillPath.size()),
+               m_good.end());
+    return out;
+  }
+  void PatchLink(std::vector<std::uint8_t>& bytes, std::size_t node, std::size_t field, std::int64_t value) const {
+    PutLe64(bytes.data() + m_nodesAt + 8 + 52 * node + field, static_cast<std::uint64_t>(value));
+  }
+
+  fs::path m_ost;
+  std::vector<std::uint8_t> m_good;
+  RecoverySnapshot m_contents;
+  std::size_t m_spillPathAt = 0, m_nodesAt = 0, m_pairsAt = 0;
+};
+
+TEST_F(HostileSnapshotTest, CutsHugeCountsAndUnknownTypesEndInTheFailureMessage) {
+  const std::size_t l = m_contents.ostPath.size();
+  const std::size_t s = m_contents.spillPath.size();
+  const std::size_t m = m_contents.spillImageLength;
+  const std::size_t k = m_contents.nodes.size();
+  std::vector<std::pair<std::string, std::vector<std::uint8_t>>> cases;
+  for (std::size_t cut : {std::size_t{0}, std::size_t{3}, std::size_t{4}, 4 + l, 27 + l, 28 + l, 36 + l, 40 + l,
+                          40 + l + s, 48 + l + s, 48 + l + s + m, 56 + l + s + m, 57 + l + s + m, 65 + l + s + m,
+                          65 + l + s + m + 52 * k, 73 + l + s + m + 52 * k, m_good.size() - 1}) {
+    cases.push_back({"cut at " + std::to_string(cut),
+                     std::vector<std::uint8_t>(m_good.begin(), m_good.begin() + static_cast<std::ptrdiff_t>(cut))});
+  }
+  auto patched = [&](const char* name, std::size_t at, std::uint64_t value, int width) {
+    std::vector<std::uint8_t> bytes = m_good;
+    if (width == 4) {
+      PutLe32(bytes.data() + at, static_cast<std::uint32_t>(value));
+    } else {
+      PutLe64(bytes.data() + at, value);
+    }
+    cases.push_back({name, bytes});
+  };
+  patched("path length", 0, 0xFFFFFFFF, 4);
+  patched("spill path length", m_spillPathAt, 0xFFFFFFF0, 4);
+  patched("spill length", m_spillPathAt + 4 + s, std::uint64_t{1} << 40, 8);
+  patched("node count", m_nodesAt, std::uint64_t{1} << 58, 8);
+  patched("pair count", m_pairsAt, ~std::uint64_t{0}, 8);
+  patched("file type 7", 4 + l, 7, 4);
+  patched("file type 0", 4 + l, 0, 4);
+
+  for (const auto& [name, bytes] : cases) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(LoadBytes(bytes), std::vector<std::string>{kLoadFailed});
+    EXPECT_EQ(LogLines(*m_frame).back(), kLoadFailed);
+    EXPECT_EQ(m_frame->m_pStore, nullptr);
+    ExpectFailedLoadState();
+  }
+}
+
+TEST_F(HostileSnapshotTest, TheRecordedSpillPathNeverChoosesWhereWeWrite) {
+  const fs::path outside = Base() / "outside";
+  fs::create_directories(outside);
+  WriteAll(outside / "precious.txt", {'k', 'e', 'e', 'p'});
+  fs::create_symlink(outside / "precious.txt", outside / "link.txt");
+  for (const fs::path& spill : {outside / "link.txt", outside / "new.txt", fs::path("/proc/self/mem")}) {
+    SCOPED_TRACE(spill.string());
+    EXPECT_EQ(LoadBytes(WithSpillPath(spill.string())), std::vector<std::string>{kLoadCompleted});
+    EXPECT_EQ(ReadAll(outside / "precious.txt"), (std::vector<std::uint8_t>{'k', 'e', 'e', 'p'}));
+    EXPECT_FALSE(fs::exists(outside / "new.txt"));
+    EXPECT_TRUE(fs::is_symlink(outside / "link.txt"));
+    // The image went to our own folder under the mode's name.
+    const std::vector<std::uint8_t> image(
+        m_good.begin() + static_cast<std::ptrdiff_t>(m_contents.spillImageOffset),
+        m_good.begin() + static_cast<std::ptrdiff_t>(m_contents.spillImageOffset + m_contents.spillImageLength));
+    EXPECT_EQ(ReadAll(TempFolder() / "stdTmp.txt"), image);
+    EXPECT_NE(FindTreeItem(*m_frame->GetTree(), "Work"), nullptr);
+  }
+}
+
+TEST_F(HostileSnapshotTest, NodeLinksThatCycleStillEndTheLoadAndTheListing) {
+  const std::int64_t inbox = [&] {
+    for (std::size_t i = 0; i < m_contents.nodes.size(); ++i) {
+      if (m_frame->m_pStore->GetFolderName(m_contents.nodes[i].nid) == "Inbox") return static_cast<std::int64_t>(i);
+    }
+    return std::int64_t{-1};
+  }();
+  ASSERT_GT(inbox, 0);
+  const std::int64_t work = [&] {
+    for (std::size_t i = 0; i < m_contents.nodes.size(); ++i) {
+      if (m_frame->m_pStore->GetFolderName(m_contents.nodes[i].nid) == "Work") return static_cast<std::int64_t>(i);
+    }
+    return std::int64_t{-1};
+  }();
+  ASSERT_GT(work, 0);
+  std::vector<std::uint8_t> bytes = m_good;
+  PatchLink(bytes, 0, 28, 0);                                            // the placeholder its own child
+  PatchLink(bytes, 0, 44, 0);                                            // and its own sibling
+  PatchLink(bytes, static_cast<std::size_t>(work), 28, inbox);           // Work holds its own parent
+  PatchLink(bytes, static_cast<std::size_t>(work), 44, work);            // and is its own sibling
+  const std::int64_t message = m_contents.nodes[static_cast<std::size_t>(inbox)].firstChild;
+  for (const std::uint32_t mode : {1u, 2u}) {
+    SCOPED_TRACE(mode);
+    PutLe32(bytes.data() + 4 + m_contents.ostPath.size() + 12, mode);
+    EXPECT_EQ(LoadBytes(bytes), std::vector<std::string>{kLoadCompleted});
+    EXPECT_NE(FindTreeItem(*m_frame->GetTree(), "Work"), nullptr);
+    EXPECT_LT(m_frame->GetTree()->GetCount(), 20u);
+    MessageBoxRecorder boxes;
+    ListFolder("Work");
+    EXPECT_EQ(theApp.GetProcessRunning(), 0);
+  }
+  // A message that is its own next sibling is listed a bounded number of times.
+  ASSERT_GE(message, 0);
+  PatchLink(bytes, static_cast<std::size_t>(message), 44, message);
+  EXPECT_EQ(LoadBytes(bytes), std::vector<std::string>{kLoadCompleted});
+  MessageBoxRecorder boxes;
+  EXPECT_LE(ListFolder("Inbox").size(), m_contents.nodes.size());
+}
+
+// A recovery mode outside 1 to 3 restores the index state and builds no tree.
+TEST_F(HostileSnapshotTest, AnUnknownRecoveryModeLoadsTheIndexesWithoutATree) {
+  std::vector<std::uint8_t> bytes = m_good;
+  PutLe32(bytes.data() + 4 + m_contents.ostPath.size() + 12, 9);
+  EXPECT_EQ(LoadBytes(bytes), std::vector<std::string>{kLoadCompleted});
+  EXPECT_EQ(theApp.m_nRecoveryMode, 9);
+  EXPECT_EQ(theApp.GetProcessRunning(), 0);
+  EXPECT_EQ(m_frame->GetTree()->GetCount(), 0u);
+  ASSERT_NE(m_frame->m_pStore, nullptr);
+  EXPECT_EQ(m_frame->m_pStore->m_nodes.size(), m_contents.nodes.size());
+  EXPECT_EQ(LogLines(*m_frame).back(), kLoadCompleted);
+}
+
+TEST_F(HostileSnapshotTest, AnOstFileThatIsGoneIsNamedInTheMessage) {
+  fs::remove(m_ost);
+  EXPECT_EQ(LoadBytes(m_good), std::vector<std::string>{m_ost.string() + " file not found to load recovery snapshot."});
+  EXPECT_EQ(theApp.GetProcessRunning(), 0);
+  EXPECT_NE(m_frame->m_pStore, nullptr);
+  EXPECT_EQ(m_frame->GetTree()->GetCount(), 0u);
+}
+
+}  // namespace
