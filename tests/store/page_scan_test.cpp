@@ -96,16 +96,18 @@ class PageScanTest : public ScanTest {
 struct LimitCase {
   Kind kind;
   Tree tree;
-  std::uint32_t fits;  // entries before the count field; one more is refused
+  std::uint32_t fits;  // entries before the count field
 };
 
 class PageScanLimitTest : public PageScanTest, public ::testing::WithParamInterface<LimitCase> {};
 
-TEST_P(PageScanLimitTest, FullLeafIsTakenOneMoreIsSkipped) {
+// A leaf that claims one entry more than fits gives what fits (writers count
+// that entry); two more mark a damaged page, which is skipped.
+TEST_P(PageScanLimitTest, FullLeafIsTakenOneMoreGivesWhatFitsTwoMoreAreSkipped) {
   const LimitCase c = GetParam();
-  for (const std::uint32_t count : {c.fits, c.fits + 1}) {
+  for (const std::uint32_t count : {c.fits, c.fits + 1, c.fits + 2}) {
     auto store = Scan(c.kind, ImageOf(c.kind, {MakePage(c.kind, c.tree, count, 0x24)}));
-    const std::uint64_t taken = count == c.fits ? count : 0;
+    const std::uint64_t taken = count <= c.fits + 1 ? c.fits : 0;
     if (c.tree == Tree::Node) {
       EXPECT_EQ(store->m_nodes.size(), 1 + taken) << count;
       EXPECT_EQ(store->m_nidMap.size(), 2 + taken) << count;  // the placeholder and the sentinel
