@@ -79,17 +79,21 @@ void AddFoundEntries(PstClass& store, const FoundEntries& found, const BTreePage
       [&](std::uint32_t i) { return BlockTargetExists(store, layout, found.blocks[i]); });
   for (const std::uint32_t i : blocks) store.AddBlockLeafEntry(found.blocks[i]);
 
-  // A node's target exists when its data block is among the blocks found.
-  std::vector<std::uint64_t> blockKeys;
+  // A node's target exists when its data block was found and exists: an
+  // entry past the end of the file does not outweigh a block still to be
+  // searched for.
+  std::vector<std::pair<std::uint64_t, std::uint32_t>> kept;  // key, entry
   const std::vector<std::uint32_t> nodes = ChooseLeafEntries(
       static_cast<std::uint32_t>(found.nodes.size()), [&](std::uint32_t i) { return found.nodes[i].nid; },
       [&](std::uint32_t i) { return found.nodePages[i]; },
       [&](std::uint32_t i) {
-        if (blockKeys.empty()) {
-          for (const std::uint32_t b : blocks) blockKeys.push_back(BlockKey(found.blocks[b].bid));
-          std::sort(blockKeys.begin(), blockKeys.end());
+        if (kept.empty()) {
+          for (const std::uint32_t b : blocks) kept.emplace_back(BlockKey(found.blocks[b].bid), b);
+          std::sort(kept.begin(), kept.end());
         }
-        return std::binary_search(blockKeys.begin(), blockKeys.end(), BlockKey(found.nodes[i].dataBid));
+        const std::uint64_t key = BlockKey(found.nodes[i].dataBid);
+        const auto it = std::lower_bound(kept.begin(), kept.end(), std::make_pair(key, std::uint32_t{0}));
+        return it != kept.end() && it->first == key && BlockTargetExists(store, layout, found.blocks[it->second]);
       });
   for (const std::uint32_t i : nodes) {
     const NodeLeafEntry& e = found.nodes[i];

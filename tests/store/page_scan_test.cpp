@@ -253,6 +253,7 @@ TEST_F(PageScanTest, EntriesOfOldPageCopiesGiveWayToLiveOnes) {
     auto& oldNodes = s.Page(Tree::Node, 0x10);
     s.Node(oldNodes, 0x21, 0x40);  // a superseded block id
     s.Node(oldNodes, 0x62, 0x48);  // a deleted item's only entry
+    s.Node(oldNodes, 0xA2, 0x4C);  // found, but the newer page's entry wins
     auto& oldBlocks = s.Page(Tree::Block, 0x10);
     s.Block(oldBlocks, 0x44, beyond);
     s.Block(oldBlocks, 0x4C, old4C);
@@ -260,6 +261,7 @@ TEST_F(PageScanTest, EntriesOfOldPageCopiesGiveWayToLiveOnes) {
     auto& liveNodes = s.Page(Tree::Node, 0x20);
     s.Node(liveNodes, 0x21, 0x44);
     s.Node(liveNodes, 0x82, 0x4C);
+    s.Node(liveNodes, 0xA2, 0x44, 0x333);
     auto& liveBlocks = s.Page(Tree::Block, 0x20);
     s.Block(liveBlocks, 0x44, live44);
     s.Block(liveBlocks, 0x4C, live4C);
@@ -271,14 +273,17 @@ TEST_F(PageScanTest, EntriesOfOldPageCopiesGiveWayToLiveOnes) {
     s.Node(newestNodes, 0x21, 0x77);
 
     auto store = Scan(kind, s.Build());
-    ASSERT_EQ(store->m_nodes.size(), 4u);
+    ASSERT_EQ(store->m_nodes.size(), 5u);
     EXPECT_EQ(store->m_nodes[1].nid, 0x21u);
     EXPECT_EQ(store->m_nodes[1].dataBid, 0x44u);
     EXPECT_EQ(store->m_nodes[2].nid, 0x62u);
     EXPECT_EQ(store->m_nodes[2].dataBid, 0x48u);
-    EXPECT_EQ(store->m_nodes[3].nid, 0x82u);
-    EXPECT_EQ(store->m_nodes[3].parentNid, 0x122u);  // the same age: the first in the file
-    EXPECT_EQ(store->m_nidMap.at(0x82), 3u);
+    EXPECT_EQ(store->m_nodes[3].nid, 0xA2u);
+    EXPECT_EQ(store->m_nodes[3].dataBid, 0x44u);
+    EXPECT_EQ(store->m_nodes[3].parentNid, 0x333u);
+    EXPECT_EQ(store->m_nodes[4].nid, 0x82u);
+    EXPECT_EQ(store->m_nodes[4].parentNid, 0x122u);  // the same age: the first in the file
+    EXPECT_EQ(store->m_nidMap.at(0x82), 4u);
 
     ASSERT_EQ(store->m_blockMap.size(), 3u);
     EXPECT_EQ(SpillRecords(*store), 3u);
