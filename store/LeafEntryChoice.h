@@ -17,19 +17,17 @@
 template <class KeyOf, class PageBidOf, class TargetExists>
 std::vector<std::uint32_t> ChooseLeafEntries(std::uint32_t count, KeyOf keyOf, PageBidOf pageBidOf,
                                              TargetExists targetExists) {
-  std::vector<std::pair<std::uint64_t, std::uint32_t>> byKey;
-  byKey.reserve(count);
-  bool sorted = true;
-  for (std::uint32_t i = 0; i < count; ++i) {
-    byKey.emplace_back(keyOf(i), i);
-    if (i > 0 && byKey[i - 1].first >= byKey[i].first) sorted = false;
-  }
   std::vector<std::uint32_t> chosen;
-  if (sorted) {  // every id once, in file order: nothing to choose
+  bool rising = true;
+  for (std::uint32_t i = 1; i < count && rising; ++i) rising = keyOf(i - 1) < keyOf(i);
+  if (rising) {  // every id once, in file order: nothing to choose
     chosen.resize(count);
     for (std::uint32_t i = 0; i < count; ++i) chosen[i] = i;
     return chosen;
   }
+  std::vector<std::pair<std::uint64_t, std::uint32_t>> byKey;
+  byKey.reserve(count);
+  for (std::uint32_t i = 0; i < count; ++i) byKey.emplace_back(keyOf(i), i);
   std::sort(byKey.begin(), byKey.end());
 
   constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
