@@ -57,7 +57,7 @@ std::optional<std::uint64_t> FindSoundHeader(const SearchArea& area, bool ansi, 
   const std::span<const std::uint8_t> bytes(area.bytes);
   const std::uint64_t end = std::min<std::uint64_t>(area.positionLimit, bytes.size());
   for (std::uint64_t pos = 0; pos < end; ++pos) {
-    if (keepGoing && (pos & 0xFFF) == 0 && !keepGoing()) {
+    if (keepGoing && !keepGoing()) {
       stopped = true;
       return std::nullopt;
     }
