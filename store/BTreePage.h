@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "store/BlockRecord.h"
+
 struct BTreePageLayout {
   std::uint32_t pageSize;         // bytes read for a leaf page
   std::uint32_t tailOffset;       // entries fill the bytes before it
@@ -15,11 +17,12 @@ struct BTreePageLayout {
   std::uint32_t nodeLeafEntrySize;
   std::uint32_t blockLeafEntrySize;
   bool ansi;                      // 32-bit ids and offsets
+  std::uint32_t pageBidInTail;    // the page trailer's id (u32 ANSI, else u64)
 };
 
-inline constexpr BTreePageLayout kUnicodePageLayout{512, 488, 24, false, 3, 8, 24, 32, 24, false};
-inline constexpr BTreePageLayout k4KPageLayout{4096, 4056, 32, true, 5, 16, 24, 32, 24, false};
-inline constexpr BTreePageLayout kAnsiPageLayout{512, 496, 16, false, 3, 4, 12, 16, 12, true};
+inline constexpr BTreePageLayout kUnicodePageLayout{512, 488, 24, false, 3, 8, 24, 32, 24, false, 16};
+inline constexpr BTreePageLayout k4KPageLayout{4096, 4056, 32, true, 5, 16, 24, 32, 24, false, 24};
+inline constexpr BTreePageLayout kAnsiPageLayout{512, 496, 16, false, 3, 4, 12, 16, 12, true, 8};
 
 inline constexpr std::uint8_t kNodePageType = 0x81;
 inline constexpr std::uint8_t kBlockPageType = 0x80;
@@ -32,6 +35,16 @@ constexpr std::uint32_t EntryCapacity(const BTreePageLayout& layout, std::uint32
   return layout.tailOffset / entrySize;
 }
 
+// The leaf entries a reader takes from a page that claims `count`: writers
+// count one entry more than fits (16 / 21 node and block entries in a 512-byte
+// Unicode page, 32 / 42 in an ANSI page), so such a page is read up to what
+// fits; a larger count marks a damaged page (-1).
+constexpr std::int64_t LeafEntriesToRead(const BTreePageLayout& layout, std::uint32_t entrySize, std::uint32_t count) {
+  const std::uint32_t capacity = EntryCapacity(layout, entrySize);
+  if (count > capacity + 1) return -1;
+  return count < capacity ? count : capacity;
+}
+
 struct BTreePageTail {
   std::uint32_t count = 0;
   std::uint32_t maxCount = 0;
@@ -40,6 +53,20 @@ struct BTreePageTail {
 };
 
 BTreePageTail ParsePageTail(const BTreePageLayout& layout, const std::uint8_t* tail);
+
+// The id in the page trailer of a whole page; a later write of a page gets a larger one.
+std::uint64_t PageTrailerBid(const BTreePageLayout& layout, const std::uint8_t* page);
+
+// One node leaf entry (ANSI ids widened to 64 bits).
+struct NodeLeafEntry {
+  std::uint64_t nid = 0;
+  std::uint64_t dataBid = 0;
+  std::uint64_t subnodeBid = 0;
+  std::uint32_t parentNid = 0;
+};
+NodeLeafEntry ParseNodeLeafEntry(const BTreePageLayout& layout, const std::uint8_t* entry);
+// One block leaf entry as the spill file keeps it (ANSI: widened, 4 zero bytes).
+BlockRecord ParseBlockLeafEntry(const BTreePageLayout& layout, const std::uint8_t* entry);
 
 // The store-relative child offset of a branch entry.
 std::uint64_t BranchChildOffset(const BTreePageLayout& layout, const std::uint8_t* entry);

@@ -38,21 +38,9 @@ class FlushOnExit {
 
 void PstClass::AddBlockLeafEntries(const std::uint8_t* page, std::uint32_t count, const BTreePageLayout& layout) {
   for (std::uint32_t i = 0; i < count; ++i) {
-    const std::uint8_t* e = page + static_cast<std::size_t>(i) * layout.blockLeafEntrySize;
-    BlockRecord record;
-    if (layout.ansi) {
-      if (!Busy()) return;
-      record.bid = GetLe32(e);
-      record.offset = GetLe32(e + 4);
-      record.size = GetLe16(e + 8);
-      record.refCount = GetLe16(e + 10);
-    } else {
-      record.bid = GetLe64(e);
-      record.offset = GetLe64(e + 8);
-      record.size = GetLe16(e + 16);
-      record.refCount = GetLe16(e + 18);
-      std::copy_n(e + 20, 4, record.trailing);
-    }
+    if (layout.ansi && !Busy()) return;
+    const BlockRecord record =
+        ParseBlockLeafEntry(layout, page + static_cast<std::size_t>(i) * layout.blockLeafEntrySize);
     AddBlockLeafEntry(record);
   }
 }
@@ -88,8 +76,9 @@ int PstClass::ReadBlockPage(std::uint64_t offset, const BTreePageLayout& layout)
       return 0;
     }
 
-    if (tail.count > EntryCapacity(layout, layout.blockLeafEntrySize)) return -1;
-    AddBlockLeafEntries(bytes.data(), tail.count, layout);
+    const std::int64_t entries = LeafEntriesToRead(layout, layout.blockLeafEntrySize, tail.count);
+    if (entries < 0) return -1;
+    AddBlockLeafEntries(bytes.data(), static_cast<std::uint32_t>(entries), layout);
     return 0;
   };
   int result;

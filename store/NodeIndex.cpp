@@ -44,13 +44,9 @@ void PstClass::AddNodeLeafEntry(std::uint64_t nid, std::uint64_t dataBid, std::u
 
 void PstClass::AddNodeLeafEntries(const std::uint8_t* page, std::uint32_t count, const BTreePageLayout& layout) {
   for (std::uint32_t i = 0; i < count; ++i) {
-    const std::uint8_t* e = page + static_cast<std::size_t>(i) * layout.nodeLeafEntrySize;
-    if (layout.ansi) {
-      if (!Busy()) return;
-      AddNodeLeafEntry(GetLe32(e), GetLe32(e + 4), GetLe32(e + 8), GetLe32(e + 12));
-    } else {
-      AddNodeLeafEntry(GetLe64(e), GetLe64(e + 8), GetLe64(e + 16), GetLe32(e + 24));
-    }
+    if (layout.ansi && !Busy()) return;
+    const NodeLeafEntry e = ParseNodeLeafEntry(layout, page + static_cast<std::size_t>(i) * layout.nodeLeafEntrySize);
+    AddNodeLeafEntry(e.nid, e.dataBid, e.subnodeBid, e.parentNid);
   }
 }
 
@@ -81,8 +77,9 @@ int PstClass::ReadNodePage(std::uint64_t offset, const BTreePageLayout& layout) 
       return 0;
     }
 
-    if (tail.count > EntryCapacity(layout, layout.nodeLeafEntrySize)) return -1;
-    AddNodeLeafEntries(bytes.data(), tail.count, layout);
+    const std::int64_t entries = LeafEntriesToRead(layout, layout.nodeLeafEntrySize, tail.count);
+    if (entries < 0) return -1;
+    AddNodeLeafEntries(bytes.data(), static_cast<std::uint32_t>(entries), layout);
     return 0;
   } catch (...) {
     return -1;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <unordered_map>
@@ -19,6 +20,7 @@
 #include "store/BlockRecord.h"
 #include "store/MallocBuffer.h"
 #include "store/NodeEntry.h"
+#include "store/SignatureSearch.h"
 // Heaps, property and table contexts, named properties, folders:
 #include "store/FolderHierarchy.h"
 #include "store/MultiBlockContext.h"
@@ -428,6 +430,9 @@ class PstClass {
   // Reads the header at the base offset (0 when the base is negative).
   std::uint64_t HeaderFileOffset() const { return m_baseOffset > 0 ? static_cast<std::uint64_t>(m_baseOffset) : 0; }
   std::uint16_t ReadWordAt(std::uint64_t fileOffset, std::uint64_t fileLength);
+  // The base-offset search both classes share; `keepGoing` (optional) is asked as it goes.
+  std::int64_t SearchBaseOffset(std::uint64_t length, bool ansi, std::uint64_t firstPos, SignaturePattern pattern,
+                                std::uint64_t largeFileLimit, const std::function<bool()>& keepGoing);
   void SetBaseOffsetSearch(BaseOffsetSearch s) { m_baseOffsetSearch = s; }
 
  private:

@@ -12,6 +12,11 @@ bool WordAt(std::span<const std::uint8_t> data, std::uint64_t pos, std::uint16_t
 
 }  // namespace
 
+std::uint16_t SignatureWordAt(std::span<const std::uint8_t> data, std::uint64_t pos) {
+  std::uint16_t w = 0;
+  return WordAt(data, pos, w) ? w : 0;
+}
+
 bool SignatureAt(std::span<const std::uint8_t> data, std::uint64_t pos, SignaturePattern pattern) {
   std::uint16_t w = 0;
   if (pattern == SignaturePattern::LargePages) {

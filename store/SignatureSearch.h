@@ -13,6 +13,9 @@ enum class SignaturePattern {
   LargePages,  // 0x8686, then 0x8484 at +0x1000
 };
 
+// The little-endian word at `pos`, or 0 when it reaches past the end.
+std::uint16_t SignatureWordAt(std::span<const std::uint8_t> data, std::uint64_t pos);
+
 // True when the pattern stands at `pos` of `data`; words reaching past the end never match.
 bool SignatureAt(std::span<const std::uint8_t> data, std::uint64_t pos, SignaturePattern pattern);
 

@@ -2,12 +2,16 @@
 // and telling the layouts apart.
 #include <cstring>
 #include <exception>
+#include <functional>
+#include <optional>
+#include <span>
 #include <vector>
 
 #include "platform/AppCore.h"
 #include "store/ByteOrder.h"
 #include "store/Pst32Class.h"
 #include "store/SignatureSearch.h"
+#include "store/StoreHeaderCheck.h"
 
 using namespace storelayout;
 
@@ -35,6 +39,42 @@ bool LoadSearchArea(PstClass& store, std::uint64_t fileLength, std::uint64_t lar
   store.ReadStoreAt(0, area.bytes.data(), size);
   area.positionLimit = fileLength < kSearchWindow ? fileLength : largeFileLimit;
   return true;
+}
+
+// Allocation maps of the 512-byte layouts repeat at this distance.
+constexpr std::uint64_t kAMapPeriod = 0x3E000;
+
+bool SoundHeaderAtFileStart(PstClass& store, std::uint64_t fileLength, bool ansi) {
+  std::uint8_t header[kUnicodeHeaderSize] = {};
+  const std::uint64_t size = std::min<std::uint64_t>(fileLength, ansi ? kAnsiHeaderSize : kUnicodeHeaderSize);
+  store.ReadStoreAt(0, header, size);
+  return IsSoundStoreHeader(std::span<const std::uint8_t>(header, static_cast<std::size_t>(size)), ansi);
+}
+
+// The first position of the area where a sound header of the store's kind sits.
+std::optional<std::uint64_t> FindSoundHeader(const SearchArea& area, bool ansi, const std::function<bool()>& keepGoing,
+                                             bool& stopped) {
+  const std::span<const std::uint8_t> bytes(area.bytes);
+  const std::uint64_t end = std::min<std::uint64_t>(area.positionLimit, bytes.size());
+  for (std::uint64_t pos = 0; pos < end; ++pos) {
+    if (keepGoing && !keepGoing()) {
+      stopped = true;
+      return std::nullopt;
+    }
+    const void* next = std::memchr(bytes.data() + pos, '!', static_cast<std::size_t>(end - pos));
+    if (!next) break;
+    pos = static_cast<std::uint64_t>(static_cast<const std::uint8_t*>(next) - bytes.data());
+    if (IsSoundStoreHeader(bytes.subspan(static_cast<std::size_t>(pos)), ansi)) return pos;
+  }
+  return std::nullopt;
+}
+
+// Writers often put a data block where the search wants a B-tree page after
+// the first allocation map, so its first match may be a later allocation map;
+// the maps before it, one period apart, lead back to the first.
+std::uint64_t FirstAllocationMapBefore(const SearchArea& area, std::uint64_t hit) {
+  while (hit >= kAMapPeriod && SignatureWordAt(area.bytes, hit - kAMapPeriod) == kAMapWord) hit -= kAMapPeriod;
+  return hit;
 }
 
 }  // namespace
@@ -176,37 +216,17 @@ int PstClass::DetectFileVersion() {
   }
 }
 
+// The base offset, most certain sign first: a sound header at the file's
+// start, the first pages' words at their places, a sound header elsewhere in
+// the search window, then the first pages' words anywhere in it.
 std::int64_t PstClass::FindAdjustmentFactor() {
   try {
     const std::uint64_t length = StoreSource().GetLength();
     const bool large = m_nEncryption == 3;
     const std::uint64_t firstPos = large ? k4KDListWordPos : kUnicodeAMapWordPos;
     const SignaturePattern pattern = large ? SignaturePattern::LargePages : SignaturePattern::SmallPages;
-
-    // The expected place first. Writers may put a data block where the third
-    // page word would be, and the search would then take a later allocation
-    // map for the first one, so the first two words suffice here.
-    const bool inPlace =
-        large ? ReadWordAt(firstPos, length) == kDensityListWord && ReadWordAt(firstPos + 0x1000, length) == kAMapWord
-              : ReadWordAt(firstPos, length) == kAMapWord && ReadWordAt(firstPos + 0x200, length) == kPMapWord;
-    if (inPlace) {
-      m_baseOffset = 0;
-      SetBaseOffsetSearch(BaseOffsetSearch::AtExpectedPlace);
-      return m_baseOffset;
-    }
-
-    SearchArea area;
-    if (!LoadSearchArea(*this, length, large ? kLargePageSearchLimit : kSmallPageSearchLimit, area)) {
-      SetBaseOffsetSearch(BaseOffsetSearch::Failed);
-      return m_baseOffset;
-    }
-    if (const auto hit = FindSignature(area.bytes, area.positionLimit, pattern)) {
-      m_baseOffset = static_cast<std::int64_t>(*hit) - static_cast<std::int64_t>(firstPos);
-      SetBaseOffsetSearch(BaseOffsetSearch::Found);
-    } else {
-      SetBaseOffsetSearch(BaseOffsetSearch::NotFound);
-    }
-    return m_baseOffset;
+    return SearchBaseOffset(length, false, firstPos, pattern, large ? kLargePageSearchLimit : kSmallPageSearchLimit,
+                            nullptr);
   } catch (const std::exception&) {
     SetBaseOffsetSearch(BaseOffsetSearch::Failed);
     return m_baseOffset;
@@ -216,30 +236,53 @@ std::int64_t PstClass::FindAdjustmentFactor() {
 std::int64_t Pst32Class::FindAdjustmentFactor() {
   try {
     const std::uint64_t length = StoreSource().GetLength();
-    if (ReadWordAt(kAnsiAMapWordPos, length) == kAMapWord && ReadWordAt(kAnsiAMapWordPos + 0x200, length) == kPMapWord) {
-      m_baseOffset = 0;
-      SetBaseOffsetSearch(BaseOffsetSearch::AtExpectedPlace);
-      return m_baseOffset;
-    }
-    SearchArea area;
-    if (!LoadSearchArea(*this, length, kSmallPageSearchLimit, area)) {
-      SetBaseOffsetSearch(BaseOffsetSearch::Failed);
-      return m_baseOffset;
-    }
-    bool stopped = false;
-    const auto hit = FindSignature(area.bytes, area.positionLimit, SignaturePattern::SmallPages, [&stopped] {
-      stopped = AppCore().GetProcessRunning() == 0;
-      return !stopped;
-    });
-    if (hit) {
-      m_baseOffset = static_cast<std::int64_t>(*hit) - static_cast<std::int64_t>(kAnsiAMapWordPos);
-      SetBaseOffsetSearch(BaseOffsetSearch::Found);
-    } else {
-      SetBaseOffsetSearch(stopped ? BaseOffsetSearch::Stopped : BaseOffsetSearch::NotFound);
-    }
-    return m_baseOffset;
+    return SearchBaseOffset(length, true, kAnsiAMapWordPos, SignaturePattern::SmallPages, kSmallPageSearchLimit,
+                            [] { return AppCore().GetProcessRunning() != 0; });
   } catch (const std::exception&) {
     SetBaseOffsetSearch(BaseOffsetSearch::Failed);
     return m_baseOffset;
   }
+}
+
+std::int64_t PstClass::SearchBaseOffset(std::uint64_t length, bool ansi, std::uint64_t firstPos,
+                                        SignaturePattern pattern, std::uint64_t largeFileLimit,
+                                        const std::function<bool()>& keepGoing) {
+  const auto settle = [this](std::int64_t base, BaseOffsetSearch outcome) {
+    m_baseOffset = base;
+    SetBaseOffsetSearch(outcome);
+    return m_baseOffset;
+  };
+  if (SoundHeaderAtFileStart(*this, length, ansi)) return settle(0, BaseOffsetSearch::AtExpectedPlace);
+
+  // A data block may stand where the third page word is looked for, so the
+  // first two words suffice at the expected place.
+  const bool inPlace = pattern == SignaturePattern::LargePages
+                           ? ReadWordAt(firstPos, length) == kDensityListWord &&
+                                 ReadWordAt(firstPos + 0x1000, length) == kAMapWord
+                           : ReadWordAt(firstPos, length) == kAMapWord && ReadWordAt(firstPos + 0x200, length) == kPMapWord;
+  if (inPlace) return settle(0, BaseOffsetSearch::AtExpectedPlace);
+
+  SearchArea area;
+  if (!LoadSearchArea(*this, length, largeFileLimit, area)) {
+    SetBaseOffsetSearch(BaseOffsetSearch::Failed);
+    return m_baseOffset;
+  }
+  bool stopped = false;
+  if (const auto header = FindSoundHeader(area, ansi, keepGoing, stopped)) {
+    return settle(static_cast<std::int64_t>(*header), BaseOffsetSearch::Found);
+  }
+  if (stopped) {
+    SetBaseOffsetSearch(BaseOffsetSearch::Stopped);
+    return m_baseOffset;
+  }
+  const auto hit = FindSignature(area.bytes, area.positionLimit, pattern, keepGoing ? [&stopped, &keepGoing] {
+    stopped = !keepGoing();
+    return !stopped;
+  } : std::function<bool()>());
+  if (!hit) {
+    SetBaseOffsetSearch(stopped ? BaseOffsetSearch::Stopped : BaseOffsetSearch::NotFound);
+    return m_baseOffset;
+  }
+  const std::uint64_t first = pattern == SignaturePattern::SmallPages ? FirstAllocationMapBefore(area, *hit) : *hit;
+  return settle(static_cast<std::int64_t>(first) - static_cast<std::int64_t>(firstPos), BaseOffsetSearch::Found);
 }

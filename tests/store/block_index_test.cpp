@@ -154,7 +154,7 @@ TEST_F(IndexTest, InvalidBlockPageDeepDownPerClass) {
     fixtures::BuiltStore built = BuildWithNodes({.layout = layout, .maxEntriesPerPage = 3, .minBTreeLevels = 3}, 30);
     const fixtures::PageRecord branch = built.PagesOf(fixtures::BTreeKind::Block, 1).at(0);
     const std::uint64_t leaf = BranchChild(built, branch.ib, 1);
-    SetPageCount(built, leaf, layout == Layout::Ansi ? 42 : 21);
+    SetPageCount(built, leaf, layout == Layout::Ansi ? 43 : 22);
     OpenedStore opened = LoadBuilt(built);
     if (layout == Layout::Ansi) {
       EXPECT_EQ(opened.blockResult, 1);

@@ -19,7 +19,7 @@ using fixtures::Layout;
 
 namespace {
 
-enum class Damage { None, RootsDestroyed, PagesZeroed, OlderBlockRoot, CutShort, StrayBytes, All };
+enum class Damage { None, RootsDestroyed, PagesZeroed, OlderBlockRoot, StaleLeafCopies, CutShort, StrayBytes, All };
 
 const char* DamageName(Damage d) {
   switch (d) {
@@ -31,6 +31,8 @@ const char* DamageName(Damage d) {
       return "PagesZeroed";
     case Damage::OlderBlockRoot:
       return "OlderBlockRoot";
+    case Damage::StaleLeafCopies:
+      return "StaleLeafCopies";
     case Damage::CutShort:
       return "CutShort";
     case Damage::StrayBytes:
@@ -64,6 +66,7 @@ fixtures::ScanStore MakeDamagedStore(const Config& c, Damage damage) {
   std::sort(messages.begin(), messages.end());
   const std::uint64_t cut = messages[messages.size() * 3 / 5] + 10;
   if (damage == Damage::OlderBlockRoot || damage == Damage::All) store.PointBlockRootAtOlderPage();
+  if (damage == Damage::StaleLeafCopies) store.LeaveStaleLeafCopies();
   if (damage == Damage::RootsDestroyed || damage == Damage::All) store.DestroyRoots();
   if (damage == Damage::PagesZeroed || damage == Damage::All) store.ZeroRandomIndexPages(3, 0.25);
   if (damage == Damage::CutShort || damage == Damage::All) store.CutAt(cut);
@@ -175,7 +178,8 @@ INSTANTIATE_TEST_SUITE_P(
                                          Config{Layout::Unicode, Encryption::Cyclic},
                                          Config{Layout::Unicode4K, Encryption::None}),
                        ::testing::Values(Damage::None, Damage::RootsDestroyed, Damage::PagesZeroed,
-                                         Damage::OlderBlockRoot, Damage::CutShort, Damage::StrayBytes, Damage::All)),
+                                         Damage::OlderBlockRoot, Damage::StaleLeafCopies, Damage::CutShort,
+                                         Damage::StrayBytes, Damage::All)),
     ParamName);
 
 // The older page the header names holds less than the newer pages elsewhere:

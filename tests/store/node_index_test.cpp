@@ -97,10 +97,11 @@ class LeafLimitTest : public IndexTest, public ::testing::WithParamInterface<Lim
 
 }  // namespace
 
-// A full leaf page is read; one that claims one entry more (its last entry
-// would be the page's tail) is invalid. Below the root that fails the load,
-// with the corrupted-file message in Unicode stores and silently in ANSI ones.
-TEST_P(LeafLimitTest, FullLeafIsReadOneMoreIsInvalid) {
+// A full leaf page is read. One that claims one entry more (its last entry
+// would be the page's tail) is kept and read up to what fits: writers count
+// that entry. Two more make the page invalid; below the root that fails the
+// load, with the corrupted-file message in Unicode stores and silently in ANSI ones.
+TEST_P(LeafLimitTest, FullLeafIsReadOneMoreIsKeptTwoMoreAreInvalid) {
   const LimitCase c = GetParam();
   // Three full leaves under the root.
   fixtures::BuiltStore built = BuildWithNodes({.layout = c.layout, .minBTreeLevels = 2}, 3 * c.capacity);
@@ -111,12 +112,18 @@ TEST_P(LeafLimitTest, FullLeafIsReadOneMoreIsInvalid) {
   ASSERT_NE(fullIb, 0u) << "no full leaf page";
   ASSERT_EQ((c.tree == fixtures::BTreeKind::Node ? built.nbtRoot : built.bbtRoot).level, 1);
 
-  {
-    OpenedStore sound = LoadBuilt(built);
-    EXPECT_EQ(sound.nodeResult, 1);
-    EXPECT_EQ(sound.blockResult, 1);
+  for (const std::uint32_t extra : {0u, 1u}) {
+    SetPageCount(built, fullIb, c.capacity + extra);
+    OpenedStore kept = LoadBuilt(built);
+    EXPECT_EQ(kept.nodeResult, 1) << extra;
+    EXPECT_EQ(kept.blockResult, 1) << extra;
+    EXPECT_TRUE(m_messages.empty()) << extra;
+    // Every entry of the page, and nothing read from its tail.
+    EXPECT_EQ(kept.store->m_nodes.size(), built.nodes.size() + 1) << extra;
+    EXPECT_EQ(kept.store->m_blockMap.size(), built.blocks.size() + 1) << extra;
   }
-  SetPageCount(built, fullIb, c.capacity + 1);
+
+  SetPageCount(built, fullIb, c.capacity + 2);
   OpenedStore opened = LoadBuilt(built);
   const int result = c.tree == fixtures::BTreeKind::Node ? opened.nodeResult : opened.blockResult;
   EXPECT_EQ(result, 0);

@@ -96,16 +96,18 @@ class PageScanTest : public ScanTest {
 struct LimitCase {
   Kind kind;
   Tree tree;
-  std::uint32_t fits;  // entries before the count field; one more is refused
+  std::uint32_t fits;  // entries before the count field
 };
 
 class PageScanLimitTest : public PageScanTest, public ::testing::WithParamInterface<LimitCase> {};
 
-TEST_P(PageScanLimitTest, FullLeafIsTakenOneMoreIsSkipped) {
+// A leaf that claims one entry more than fits gives what fits (writers count
+// that entry); two more mark a damaged page, which is skipped.
+TEST_P(PageScanLimitTest, FullLeafIsTakenOneMoreGivesWhatFitsTwoMoreAreSkipped) {
   const LimitCase c = GetParam();
-  for (const std::uint32_t count : {c.fits, c.fits + 1}) {
+  for (const std::uint32_t count : {c.fits, c.fits + 1, c.fits + 2}) {
     auto store = Scan(c.kind, ImageOf(c.kind, {MakePage(c.kind, c.tree, count, 0x24)}));
-    const std::uint64_t taken = count == c.fits ? count : 0;
+    const std::uint64_t taken = count <= c.fits + 1 ? c.fits : 0;
     if (c.tree == Tree::Node) {
       EXPECT_EQ(store->m_nodes.size(), 1 + taken) << count;
       EXPECT_EQ(store->m_nidMap.size(), 2 + taken) << count;  // the placeholder and the sentinel
@@ -160,6 +162,137 @@ TEST_F(PageScanTest, FirstEntryOfAnIdWinsAndBlockIdsDifferingInTheLowestBitShare
   EXPECT_EQ(store->m_blockMap.size(), 1u);
   EXPECT_EQ(SpillRecords(*store), 1u);
   EXPECT_EQ(store->ReadBlockRecord(store->m_blockMap.at(0x100)).offset, 0x8000u);
+}
+
+namespace {
+
+// Pages and blocks of a store that keeps old copies of its index pages.
+struct StaleCopyImage {
+  Kind kind;
+  std::vector<std::vector<std::uint8_t>> pages;
+  std::vector<std::uint8_t> blocks;  // after the pages, from blockStart
+
+  explicit StaleCopyImage(Kind k) : kind(k) { pages.reserve(16); }
+
+  std::vector<std::uint8_t>& Page(Tree tree, std::uint64_t pageBid) {
+    const PageShape s = ShapeOf(kind);
+    pages.push_back(MakePage(kind, tree, 0, 0));
+    std::vector<std::uint8_t>& page = pages.back();
+    PutId(page, s.typeAt + (kind == Kind::Ansi ? 4 : 8), pageBid, static_cast<int>(s.idWidth));
+    return page;
+  }
+  void Node(std::vector<std::uint8_t>& page, std::uint64_t nid, std::uint64_t dataBid, std::uint32_t parent = 0x122) {
+    const PageShape s = ShapeOf(kind);
+    const int w = static_cast<int>(s.idWidth);
+    const std::uint64_t at = Count(page) * s.nodeEntry;
+    PutId(page, at, nid, w);
+    PutId(page, at + w, dataBid, w);
+    PutId(page, at + 3 * w, parent, 4);
+    SetCount(page, Count(page) + 1);
+  }
+  void Block(std::vector<std::uint8_t>& page, std::uint64_t bid, std::uint64_t offset, std::uint16_t size = 100) {
+    const PageShape s = ShapeOf(kind);
+    const int w = static_cast<int>(s.idWidth);
+    const std::uint64_t at = Count(page) * s.blockEntry;
+    PutId(page, at, bid, w);
+    PutId(page, at + w, offset, w);
+    PutWord(page, at + 2 * w, size);
+    SetCount(page, Count(page) + 1);
+  }
+  // A block of `size` bytes whose trailer names `trailerBid`; its store offset.
+  std::uint64_t StoredBlock(std::uint64_t trailerBid, std::uint16_t size = 100) {
+    const bool large = kind == Kind::Unicode4K;
+    const std::size_t trailer = kind == Kind::Ansi ? 12 : large ? 24 : 16;
+    const std::size_t alignment = large ? 512 : 64;
+    const std::size_t footprint = (size + trailer + alignment - 1) / alignment * alignment;
+    const std::uint64_t offset = BlockStart() + blocks.size();
+    blocks.resize(blocks.size() + footprint, 0x33);
+    const std::size_t t = blocks.size() - trailer;
+    PutWord(blocks, t, size);
+    PutId(blocks, t + (kind == Kind::Ansi ? 4 : 8), trailerBid, kind == Kind::Ansi ? 4 : 8);
+    return offset;
+  }
+  std::uint64_t BlockStart() const { return ShapeOf(kind).firstPage + 16 * ShapeOf(kind).pageSize; }
+  std::vector<std::uint8_t> Build() const {
+    std::vector<std::uint8_t> image = ImageOf(kind, pages);
+    image.resize(BlockStart(), 0);
+    image.insert(image.end(), blocks.begin(), blocks.end());
+    return image;
+  }
+
+ private:
+  std::uint64_t Count(const std::vector<std::uint8_t>& page) const {
+    const PageShape s = ShapeOf(kind);
+    return s.wideCount ? page[s.countAt] | page[s.countAt + 1] << 8 : page[s.countAt];
+  }
+  void SetCount(std::vector<std::uint8_t>& page, std::uint64_t count) const {
+    const PageShape s = ShapeOf(kind);
+    if (s.wideCount) {
+      PutWord(page, s.countAt, static_cast<std::uint16_t>(count));
+    } else {
+      page[s.countAt] = static_cast<std::uint8_t>(count);
+    }
+  }
+};
+
+}  // namespace
+
+// Old copies of leaf pages stand before the live ones. For an id with several
+// entries the scan keeps one whose target exists (a block whose trailer names
+// it inside the file, a node whose data block was found), then the one from
+// the page written last, then the first in file order; an id with one entry
+// keeps it, stale or not. The index order stays that of the first entries.
+TEST_F(PageScanTest, EntriesOfOldPageCopiesGiveWayToLiveOnes) {
+  for (const Kind kind : {Kind::Ansi, Kind::Unicode, Kind::Unicode4K}) {
+    SCOPED_TRACE(static_cast<int>(kind));
+    StaleCopyImage s(kind);
+    const std::uint64_t old4C = s.StoredBlock(0x4C), live44 = s.StoredBlock(0x44), live4C = s.StoredBlock(0x4C);
+    const std::uint64_t only54 = s.StoredBlock(0x54), other = s.StoredBlock(0x99);
+    const std::uint64_t beyond = s.BlockStart() + 0x100000;
+
+    auto& oldNodes = s.Page(Tree::Node, 0x10);
+    s.Node(oldNodes, 0x21, 0x40);  // a superseded block id
+    s.Node(oldNodes, 0x62, 0x48);  // a deleted item's only entry
+    s.Node(oldNodes, 0xA2, 0x4C);  // found, but the newer page's entry wins
+    auto& oldBlocks = s.Page(Tree::Block, 0x10);
+    s.Block(oldBlocks, 0x44, beyond);
+    s.Block(oldBlocks, 0x4C, old4C);
+    s.Block(oldBlocks, 0x54, only54);
+    auto& liveNodes = s.Page(Tree::Node, 0x20);
+    s.Node(liveNodes, 0x21, 0x44);
+    s.Node(liveNodes, 0x82, 0x4C);
+    s.Node(liveNodes, 0xA2, 0x44, 0x333);
+    auto& liveBlocks = s.Page(Tree::Block, 0x20);
+    s.Block(liveBlocks, 0x44, live44);
+    s.Block(liveBlocks, 0x4C, live4C);
+    auto& brokenBlocks = s.Page(Tree::Block, 0x30);  // newest, but its block names another id
+    s.Block(brokenBlocks, 0x54, other);
+    auto& sameAge = s.Page(Tree::Node, 0x20);
+    s.Node(sameAge, 0x82, 0x4C, 0x999);
+    auto& newestNodes = s.Page(Tree::Node, 0x40);  // newest, but its data block was not found
+    s.Node(newestNodes, 0x21, 0x77);
+
+    auto store = Scan(kind, s.Build());
+    ASSERT_EQ(store->m_nodes.size(), 5u);
+    EXPECT_EQ(store->m_nodes[1].nid, 0x21u);
+    EXPECT_EQ(store->m_nodes[1].dataBid, 0x44u);
+    EXPECT_EQ(store->m_nodes[2].nid, 0x62u);
+    EXPECT_EQ(store->m_nodes[2].dataBid, 0x48u);
+    EXPECT_EQ(store->m_nodes[3].nid, 0xA2u);
+    EXPECT_EQ(store->m_nodes[3].dataBid, 0x44u);
+    EXPECT_EQ(store->m_nodes[3].parentNid, 0x333u);
+    EXPECT_EQ(store->m_nodes[4].nid, 0x82u);
+    EXPECT_EQ(store->m_nodes[4].parentNid, 0x122u);  // the same age: the first in the file
+    EXPECT_EQ(store->m_nidMap.at(0x82), 4u);
+
+    ASSERT_EQ(store->m_blockMap.size(), 3u);
+    EXPECT_EQ(SpillRecords(*store), 3u);
+    EXPECT_EQ(store->ReadBlockRecord(store->m_blockMap.at(0x44)).offset, live44);
+    EXPECT_EQ(store->ReadBlockRecord(store->m_blockMap.at(0x4C)).offset, live4C);
+    EXPECT_EQ(store->ReadBlockRecord(store->m_blockMap.at(0x54)).offset, only54);
+    EXPECT_EQ(store->m_blockMap.at(0x44), 1u);  // records in the order of the first entries
+    EXPECT_EQ(store->m_blockMap.at(0x54), 3u);
+  }
 }
 
 TEST_F(PageScanTest, PlaceholderHasParentZeroAndIsNotItsOwnChild) {

@@ -136,3 +136,39 @@ TEST_F(StoreFileBuilderTest, BrokenHeaderCrcDoesNotHideTheStore) {
     EXPECT_EQ(probe.DetectFileVersion(), layout == Layout::Ansi ? 0 : 1);
   }
 }
+
+// A zeroed first allocation map leaves the page words nowhere near their
+// places; the sound header still tells where the store begins, in place or
+// behind stray bytes, and its indexes load from there.
+TEST_F(StoreFileBuilderTest, ZeroedFirstAllocationMapDoesNotMoveTheBase) {
+  for (const Case& c : {Case{Layout::Ansi, 14, Encryption::Permute, 0}, Case{Layout::Ansi, 14, Encryption::None, 0x3000},
+                        Case{Layout::Unicode, 23, Encryption::Permute, 0},
+                        Case{Layout::Unicode, 23, Encryption::Cyclic, 0x100000}}) {
+    SCOPED_TRACE(Describe(c));
+    fixtures::StoreOptions options;
+    options.layout = c.layout;
+    options.encryption = c.encryption;
+    options.prefix.assign(c.prefix, 0x84);  // stray bytes full of allocation-map type bytes
+    fixtures::StoreBuilder builder(options);
+    for (std::uint32_t i = 1; i <= 40; ++i) {
+      builder.AddNode({.nid = 0x20 + 0x20 * i, .bidData = builder.AddDataBlock(fixtures::AsBytes("block data"))});
+    }
+    fixtures::BuiltStore built = builder.Build();
+    ASSERT_FALSE(built.amapOffsets.empty());
+    fixtures::ZeroPage(built, built.amapOffsets.front());
+    const auto path = m_dir / "zeroed.ost";
+    fixtures::WriteImageFile(path, built.image);
+
+    const bool ansi = c.layout == Layout::Ansi;
+    std::unique_ptr<PstClass> store(ansi ? new Pst32Class : new PstClass);
+    store->m_nEncryption = static_cast<int>(c.encryption);
+    ASSERT_TRUE(store->OpenStoreFile(path.string()));
+    EXPECT_EQ(store->FindAdjustmentFactor(), static_cast<std::int64_t>(c.prefix));
+    ASSERT_EQ(store->ReadHeader(static_cast<std::uint8_t>(c.encryption)), 1);
+    ASSERT_TRUE(store->m_spillFile.Open((m_dir / "spill.txt").string(), CFile::modeCreate | CFile::modeReadWrite));
+    EXPECT_EQ(store->LoadNodeBTree(), 1);
+    EXPECT_EQ(store->LoadBlockBTree(), 1);
+    EXPECT_EQ(store->m_nodes.size(), built.nodes.size() + 1);
+    EXPECT_EQ(store->m_blockMap.size(), built.blocks.size() + 1);
+  }
+}

@@ -4,12 +4,14 @@
 
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <fstream>
 #include <regex>
 #include <unistd.h>
 
 #include "platform/AppCore.h"
 #include "store/Pst32Class.h"
+#include "tests/fixtures/Header.h"
 
 namespace fs = std::filesystem;
 
@@ -34,6 +36,11 @@ struct Image {
   void Put32(std::size_t pos, std::uint32_t v) {
     Put16(pos, static_cast<std::uint16_t>(v));
     Put16(pos + 2, static_cast<std::uint16_t>(v >> 16));
+  }
+  // Gives the header at `at` its CRCs, making it sound.
+  void SealHeader(std::size_t at, bool ansi) {
+    fixtures::ResealHeaderCrcs(std::span<std::uint8_t>(bytes).subspan(at, ansi ? 512 : 564),
+                               ansi ? fixtures::Layout::Ansi : fixtures::Layout::Unicode);
   }
   // The allocation-map, page-map and B-tree page words of the 512-byte layouts.
   void SmallPageWords(std::size_t first, std::uint16_t third = 0x8181) {
@@ -112,6 +119,67 @@ TEST_F(StoreFileTest, IntactStoreIsNotMistakenForOneStartingAtALaterAllocationMa
   ASSERT_TRUE(store.OpenStoreFile(Write(image)));
   EXPECT_EQ(store.FindAdjustmentFactor(), 0);
   EXPECT_EQ(store.GetBaseOffsetSearch(), BaseOffsetSearch::AtExpectedPlace);
+}
+
+// Real writers put a data block 0x400 bytes after the first allocation map, so
+// the first place where the three page words stand is a later allocation map
+// (with a page map after every eighth). A sound header decides first; without
+// one, the allocation maps before that match lead back to the first.
+TEST_F(StoreFileTest, BaseOfAStoreWhoseFirstAllocationMapIsFollowedByADataBlock) {
+  struct Case {
+    const char* what;
+    std::uint16_t version;
+    std::size_t storeStart;
+    bool soundHeader;
+    bool firstMapZeroed;
+    std::int64_t expectedBase;
+    BaseOffsetSearch outcome;
+  };
+  const Case cases[] = {
+      {"Unicode, sound header after stray bytes", 23, 0x1000, true, false, 0x1000, BaseOffsetSearch::Found},
+      {"Unicode, broken header after stray bytes", 23, 0x1000, false, false, 0x1000, BaseOffsetSearch::Found},
+      {"ANSI, sound header after stray bytes", 14, 0x3000, true, false, 0x3000, BaseOffsetSearch::Found},
+      {"ANSI, broken header after stray bytes", 14, 0x3000, false, false, 0x3000, BaseOffsetSearch::Found},
+      {"Unicode, first map zeroed, sound header in place", 23, 0, true, true, 0, BaseOffsetSearch::AtExpectedPlace},
+      {"ANSI, first map zeroed, sound header in place", 15, 0, true, true, 0, BaseOffsetSearch::AtExpectedPlace},
+      {"Unicode, first map zeroed, sound header after stray bytes", 23, 0x200, true, true, 0x200,
+       BaseOffsetSearch::Found},
+  };
+  for (const auto& c : cases) {
+    const bool ansi = c.version == 14 || c.version == 15;
+    const std::size_t first = c.storeStart + (ansi ? 0x45F4 : 0x45F0);
+    Image image(c.storeStart + 0x200000 + 0x5000, c.version, 1, c.storeStart);
+    for (std::size_t map = 1; map <= 8; ++map) image.Put16(first + map * 0x3E000, 0x8484);
+    image.SmallPageWords(first + 8 * 0x3E000);  // the ninth map, a page map and a B-tree page
+    if (!c.firstMapZeroed) {
+      image.Put16(first, 0x8484);
+      image.Put16(first + 0x200, 0x8383);  // and a data block after them
+    }
+    if (c.soundHeader) image.SealHeader(c.storeStart, ansi);
+    std::unique_ptr<PstClass> store(ansi ? new Pst32Class : new PstClass);
+    ASSERT_TRUE(store->OpenStoreFile(Write(image)));
+    EXPECT_EQ(store->FindAdjustmentFactor(), c.expectedBase) << c.what;
+    EXPECT_EQ(store->GetBaseOffsetSearch(), c.outcome) << c.what;
+  }
+}
+
+// Only a header of the store's own kind with right CRCs counts: a magic with a
+// broken CRC earlier in the file, and a header of the other kind, are passed over.
+TEST_F(StoreFileTest, OnlyASoundHeaderOfTheStoresKindGivesTheBase) {
+  Image image(kSmall + 0x3000, 23, 1, 0x1000);
+  image.SealHeader(0x1000, false);
+  image.Put32(0x200, 0x4E444221);  // a magic whose CRCs are wrong
+  image.Put16(0x200 + 10, 23);
+  {
+    PstClass store;
+    ASSERT_TRUE(store.OpenStoreFile(Write(image)));
+    EXPECT_EQ(store.FindAdjustmentFactor(), 0x1000);
+    EXPECT_EQ(store.GetBaseOffsetSearch(), BaseOffsetSearch::Found);
+  }
+  Pst32Class ansi;  // an ANSI store object does not take a Unicode header
+  ASSERT_TRUE(ansi.OpenStoreFile(Write(image, "other.ost")));
+  EXPECT_EQ(ansi.FindAdjustmentFactor(), 0);
+  EXPECT_EQ(ansi.GetBaseOffsetSearch(), BaseOffsetSearch::NotFound);
 }
 
 TEST_F(StoreFileTest, NegativeBaseReadsTheHeaderAtFileStart) {
