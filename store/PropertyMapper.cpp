@@ -767,10 +767,7 @@ void Mapper::MapRecurrence(const PropertyValue& v) {
   a.recurrenceFrequency = frequency;
   auto endRule = [&](std::size_t p) {
     switch (b[p]) {
-      case 0x21:  // ends by a date; the stored count is the number of occurrences up to it
-        a.recurrenceEndType = kRecurrenceEndsByDate;
-        a.occurrenceCount = GetLe16(b + p + 4);
-        break;
+      case 0x21:  // ends by a date: recorded as ending after the stored number of occurrences
       case 0x22:
         a.recurrenceEndType = kRecurrenceEndsAfterCount;
         a.occurrenceCount = GetLe16(b + p + 4);

@@ -420,7 +420,8 @@ TEST_P(PropertyMapperTest, RecurrencePatterns) {
     EXPECT_EQ(Map(cut)->appointment, nullptr);
   }
   {
-    // A series that ends by a date is recorded as such, with its occurrence count.
+    // A series that ends by a date is recorded as one that ends after its stored
+    // number of occurrences.
     Bytes weekly = RecurrenceBlob(60, 0x200B, 1);
     weekly[14] = 1;
     weekly[22] = 0x14;
@@ -432,7 +433,7 @@ TEST_P(PropertyMapperTest, RecurrencePatterns) {
     const AppointmentPart& a = *record->appointment;
     EXPECT_EQ(a.recurrenceFrequency, 11);
     EXPECT_EQ(a.dayOfWeekMask, 0x14);
-    EXPECT_EQ(a.recurrenceEndType, 0x2021u);
+    EXPECT_EQ(a.recurrenceEndType, 0x2022u);
     EXPECT_EQ(a.occurrenceCount, 12u);
   }
   {
