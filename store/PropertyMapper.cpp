@@ -647,14 +647,10 @@ bool Mapper::MapAttachment(const PropertyValue& v) {
     case 0x3701:
       if (!ByteCount(v)) {
         a->subnodeId = v.type;  // the reader leaves the subnode id there when it has no bytes
-      } else if (!m_ansi) {
-        Copy(a->data, v, a->dataSize);
-        a->dataLength = a->dataSize;
       } else {
-        // ANSI stores keep inline data as UTF-16 text; the ANSI writers turn it back.
-        const std::u16string text = storedtext::FromAnsi(v.data, v.size).str();
-        Replace(a->data, NewUtf16Buffer(text));
-        a->dataSize = 2 * static_cast<std::uint64_t>(text.size());
+        // The bytes as stored, in both store kinds: attachments are binary, so a
+        // zero byte or a byte outside the code page is data like any other.
+        Copy(a->data, v, a->dataSize);
         a->dataLength = a->dataSize;
       }
       break;

@@ -339,19 +339,15 @@ TEST_P(PropertyMapperTest, AttachmentTextsAndDataByStore) {
   record->attachments = record->currentAttachment = new AttachmentRecord();
   RowList rows;
   rows.Add(0x3704, TextType(), m_ansi ? Bytes{'r', 0xE9, 's', '.', 't', 'x', 't'} : Stored(u"r\u00E9s.txt"))
-      .Add(0x3701, 0x0102, m_ansi ? Bytes{'a', 'b', 0, 'c'} : Bytes{'a', 'b', 0, 'c'})
+      .Add(0x3701, 0x0102, Bytes{'a', 0, 0x81, 0xFF, 0})
       .AddNoData(0x3701, 0x803F);
   ASSERT_EQ(m_store->MapPropertiesToMessage(rows.get(), record.get()), 0);
   const AttachmentRecord& a = *record->attachments;
   EXPECT_EQ(Utf16(a.fileName), u"r\u00E9s.txt");  // UTF-16 in both stores
-  if (m_ansi) {
-    // ANSI stores keep inline data as UTF-16 text up to its first zero byte.
-    EXPECT_EQ(a.dataSize, 4u);
-    EXPECT_EQ(Utf16(a.data), u"ab");
-  } else {
-    EXPECT_EQ(a.dataSize, 4u);
-    EXPECT_EQ(a.data[3], 'c');
-  }
+  // Inline data keeps its stored bytes in both stores, zero bytes and all.
+  EXPECT_EQ(a.dataSize, 5u);
+  EXPECT_EQ(a.dataLength, 5u);
+  EXPECT_EQ(Bytes(a.data, a.data + 7), (Bytes{'a', 0, 0x81, 0xFF, 0, 0, 0}));
   EXPECT_EQ(a.subnodeId, 0x803Fu);
 }
 
@@ -363,7 +359,7 @@ TEST_P(PropertyMapperTest, InlineDataKeepsItsOwnLengthWhenTheSizeClaimsMore) {
   rows.Add(0x3701, 0x0102, Bytes{'a', 'b', 'c', 'd'}).Add32(0x0E20, 1000000);
   ASSERT_EQ(m_store->MapPropertiesToMessage(rows.get(), record.get()), 0);
   EXPECT_EQ(record->attachments->dataSize, 1000000u);
-  EXPECT_EQ(record->attachments->dataLength, m_ansi ? 8u : 4u);  // ANSI keeps it as UTF-16
+  EXPECT_EQ(record->attachments->dataLength, 4u);
 }
 
 TEST_P(PropertyMapperTest, ConversationIndexAsHexText) {
