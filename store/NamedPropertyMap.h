@@ -64,6 +64,7 @@ char* WideToNarrow(const std::uint8_t* utf16, std::uint64_t byteCount);
 
 // Translates a raw 16-bit property id: a numerically named property gives its
 // numeric name, a string-named one 0xFFFFFFFF and its name; anything else stays raw.
-void MapPropertyId(const NamedPropertyCell* named, std::uint16_t rawId, std::uint32_t* id, const char** name);
+// True when the list names the raw id.
+bool MapPropertyId(const NamedPropertyCell* named, std::uint16_t rawId, std::uint32_t* id, const char** name);
 
 }  // namespace ltp

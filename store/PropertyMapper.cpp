@@ -121,6 +121,8 @@ class Mapper {
   bool MapOthers(const PropertyValue& v);
   bool MapAttachment(const PropertyValue& v);
 
+  bool MapEmailFallback(const PropertyValue& v, std::uint8_t* ContactPart::*field, unsigned which, bool whileEmpty);
+  void CopyOwnEmail(std::uint8_t* ContactPart::*field, unsigned which, const PropertyValue& v);
   void MapMessageClass(const PropertyValue& v);
   void MapContainerClass(const PropertyValue& v);
   void MapSubject(const PropertyValue& v);
@@ -138,6 +140,16 @@ class Mapper {
   int m_classCount = 0;
   bool m_ansi;
   bool m_namedList;
+  unsigned m_ownEmail = 0;  // e-mail fields filled by their own properties in this call
+};
+
+// The e-mail fields that raw-id fallbacks may fill.
+enum EmailField : unsigned {
+  kEmail1Address = 1,
+  kEmail1DisplayName = 2,
+  kEmail1AddressType = 4,
+  kEmail2Address = 8,
+  kEmail3Address = 16,
 };
 
 // Ids whose values stay in the rows for the caller.
@@ -375,15 +387,18 @@ bool Mapper::MapEnvelope(const PropertyValue& v) {
 bool Mapper::MapContact(const PropertyValue& v) {
   switch (v.id) {
     case 0x3A00: Copy(Contact().account, v); return true;
-    case 0x3003: case 0x8028: case 0x8049: case 0x8083: Copy(Contact().email1Address, v); return true;
-    case 0x8084: Copy(Contact().email1OriginalDisplayName, v); return true;
-    case 0x8019: CopyWhileEmpty(Contact().email1OriginalDisplayName, v); return true;
-    case 0x3002: case 0x8082: Copy(Contact().email1AddressType, v); return true;
-    case 0x8018: CopyWhileEmpty(Contact().email1AddressType, v); return true;
-    case 0x8027: case 0x8093: Copy(Contact().email2Address, v); return true;
+    case 0x3003: case 0x8083: CopyOwnEmail(&ContactPart::email1Address, kEmail1Address, v); return true;
+    case 0x8028: case 0x8049: return MapEmailFallback(v, &ContactPart::email1Address, kEmail1Address, false);
+    case 0x8084: CopyOwnEmail(&ContactPart::email1OriginalDisplayName, kEmail1DisplayName, v); return true;
+    case 0x8019: return MapEmailFallback(v, &ContactPart::email1OriginalDisplayName, kEmail1DisplayName, true);
+    case 0x3002: case 0x8082: CopyOwnEmail(&ContactPart::email1AddressType, kEmail1AddressType, v); return true;
+    case 0x8018: return MapEmailFallback(v, &ContactPart::email1AddressType, kEmail1AddressType, true);
+    case 0x8093: CopyOwnEmail(&ContactPart::email2Address, kEmail2Address, v); return true;
+    case 0x8027: return MapEmailFallback(v, &ContactPart::email2Address, kEmail2Address, false);
     case 0x8094: Copy(Contact().email2OriginalDisplayName, v); return true;
     case 0x8092: Copy(Contact().email2AddressType, v); return true;
-    case 0x8026: case 0x80A3: Copy(Contact().email3Address, v); return true;
+    case 0x80A3: CopyOwnEmail(&ContactPart::email3Address, kEmail3Address, v); return true;
+    case 0x8026: return MapEmailFallback(v, &ContactPart::email3Address, kEmail3Address, false);
     case 0x80A4: Copy(Contact().email3OriginalDisplayName, v); return true;
     case 0x80A2: Copy(Contact().email3AddressType, v); return true;
     case 0x3A30: Copy(Contact().assistant, v); return true;
@@ -589,6 +604,26 @@ bool Mapper::MapOthers(const PropertyValue& v) {
     default:
       return false;
   }
+}
+
+void Mapper::CopyOwnEmail(std::uint8_t* ContactPart::*field, unsigned which, const PropertyValue& v) {
+  Copy(Contact().*field, v);
+  m_ownEmail |= which;
+}
+
+// A raw-id fallback is the id an e-mail property has when the store's map does
+// not resolve it. Once the map resolves ids, the same number is the numeric
+// name of another property (0x8028 an address-book list, 0x8049 a country):
+// such a value is no e-mail value and is dropped. A fallback never replaces
+// what the field's own property gave, whichever came first.
+bool Mapper::MapEmailFallback(const PropertyValue& v, std::uint8_t* ContactPart::*field, unsigned which,
+                              bool whileEmpty) {
+  if (v.numericName) return false;
+  ContactPart& c = Contact();
+  if (m_ownEmail & which) return true;
+  if (whileEmpty) CopyWhileEmpty(c.*field, v);
+  else Copy(c.*field, v);
+  return true;
 }
 
 AttachmentRecord* Mapper::Cursor() {
