@@ -221,7 +221,7 @@ struct AppointmentPart {
   std::uint16_t reservedWord = 0;
   std::uint32_t occurrenceCount = 0;
   std::uint32_t recurrenceInterval = 0;
-  std::uint32_t recurrenceEndType = 0;        // kRecurrenceEndsAfterCount (an end by date too), ...NeverEnds; 0
+  std::uint32_t recurrenceEndType = 0;        // ...EndsAfterCount (also for an end by date), ...NeverEnds, or 0
   std::uint8_t everyWeekday = 0;
   std::uint8_t dayOfWeekMask = 0;
   std::uint8_t dayOrWeek = 0;

@@ -146,7 +146,7 @@ class Mapper {
 // The e-mail fields that raw-id fallbacks may fill.
 enum EmailField : unsigned {
   kEmail1Address = 1,
-  kEmail1DisplayName = 2,
+  kEmail1OriginalName = 2,
   kEmail1AddressType = 4,
   kEmail2Address = 8,
   kEmail3Address = 16,
@@ -389,8 +389,8 @@ bool Mapper::MapContact(const PropertyValue& v) {
     case 0x3A00: Copy(Contact().account, v); return true;
     case 0x3003: case 0x8083: CopyOwnEmail(&ContactPart::email1Address, kEmail1Address, v); return true;
     case 0x8028: case 0x8049: return MapEmailFallback(v, &ContactPart::email1Address, kEmail1Address, false);
-    case 0x8084: CopyOwnEmail(&ContactPart::email1OriginalDisplayName, kEmail1DisplayName, v); return true;
-    case 0x8019: return MapEmailFallback(v, &ContactPart::email1OriginalDisplayName, kEmail1DisplayName, true);
+    case 0x8084: CopyOwnEmail(&ContactPart::email1OriginalDisplayName, kEmail1OriginalName, v); return true;
+    case 0x8019: return MapEmailFallback(v, &ContactPart::email1OriginalDisplayName, kEmail1OriginalName, true);
     case 0x3002: case 0x8082: CopyOwnEmail(&ContactPart::email1AddressType, kEmail1AddressType, v); return true;
     case 0x8018: return MapEmailFallback(v, &ContactPart::email1AddressType, kEmail1AddressType, true);
     case 0x8093: CopyOwnEmail(&ContactPart::email2Address, kEmail2Address, v); return true;
