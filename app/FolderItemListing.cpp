@@ -79,7 +79,7 @@ unsigned FolderItemsThreadProc(CMainFrame* frame) {
     if (nodeName == "NID_TYPE_NORMAL_MESSAGE" || IsListedMessageClass(summary.messageClass)) {
       ++progress;
       SendMessageW(frame, WM_SET_PROGRESS_POS, static_cast<WPARAM>(static_cast<std::uint32_t>(progress)), 0);
-      if (summary.subject == "unknown" || summary.messageClass.IsEmpty()) {
+      if (summary.readFailed || summary.messageClass.IsEmpty()) {
         --progress;
       } else {
         const long long rowNumber = static_cast<long long>(grid->GetRowCount()) + 1;

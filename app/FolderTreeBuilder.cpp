@@ -108,8 +108,7 @@ std::uint32_t CMainFrame::InsertChildFolders(HTREEITEM parentItem, std::uint64_t
     CString name = store->GetFolderName(nid);
     if (name.IsEmpty()) {
       const MessageSummary* summary = store->ReadItemSummary(nid);
-      if (!IsListedMessageClass(summary->messageClass) && summary->subject == "unknown" &&
-          !summary->messageClass.IsEmpty()) {
+      if (!IsListedMessageClass(summary->messageClass) && summary->readFailed && !summary->messageClass.IsEmpty()) {
         ++m_nUnnamedFolders;
         name.Format("Folder #%u", m_nUnnamedFolders);
       }
@@ -127,7 +126,7 @@ std::uint32_t CMainFrame::InsertChildFolders(HTREEITEM parentItem, std::uint64_t
     const MessageSummary* summary = store->ReadItemSummary(nid);
     if (IsListedMessageClass(summary->messageClass)) {
       ++messages;
-    } else if (summary->subject == "unknown" && !summary->messageClass.IsEmpty()) {
+    } else if (summary->readFailed && !summary->messageClass.IsEmpty()) {
       if (name == "NID_TYPE_NORMAL_FOLDER") {
         ++m_nUnnamedFolders;
         name.Format("Folder #%u", m_nUnnamedFolders);

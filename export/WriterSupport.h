@@ -73,8 +73,8 @@ class AttachmentBuffer {
   std::uint8_t* m_buffer = nullptr;
 };
 
-// Brings an attachment into the lent buffer as the store's records keep it
-// (an ANSI store's inline data back to its bytes). `count` receives the number
+// Brings an attachment into the lent buffer: the bytes its record holds, or
+// else its data blocks. `count` receives the number
 // of bytes to carry: the attachment's size when it is larger than the buffer,
 // so that such an attachment is recognised as too large and never cut.
 // Returns the store's result: 1, or -1 when its data block is unknown.

@@ -180,7 +180,6 @@ struct JournalPart {
 };
 
 // Recurrence end types.
-constexpr std::uint32_t kRecurrenceEndsByDate = 0x2021;
 constexpr std::uint32_t kRecurrenceEndsAfterCount = 0x2022;
 constexpr std::uint32_t kRecurrenceNeverEnds = 0x2023;
 
@@ -222,7 +221,7 @@ struct AppointmentPart {
   std::uint16_t reservedWord = 0;
   std::uint32_t occurrenceCount = 0;
   std::uint32_t recurrenceInterval = 0;
-  std::uint32_t recurrenceEndType = 0;        // kRecurrenceEndsByDate, ...AfterCount, ...NeverEnds; 0 unknown
+  std::uint32_t recurrenceEndType = 0;        // ...EndsAfterCount (also for an end by date), ...NeverEnds, or 0
   std::uint8_t everyWeekday = 0;
   std::uint8_t dayOfWeekMask = 0;
   std::uint8_t dayOrWeek = 0;

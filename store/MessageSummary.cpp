@@ -26,6 +26,7 @@ void MessageSummary::Clear() {
   deliveryTime.Empty();
   submitTime.Empty();
   messageFlags.Empty();
+  readFailed = false;
 }
 
 namespace {
@@ -347,6 +348,7 @@ void PstClass::FillSummaryFailure() {
   m_summary.sender = summary::kUnknown;
   m_summary.subject = summary::kUnknown;
   m_summary.messageClass = summary::kUnknown;
+  m_summary.readFailed = true;
 }
 
 MessageSummary* PstClass::ReadItemSummary(std::uint64_t nid) {

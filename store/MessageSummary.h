@@ -19,6 +19,9 @@ struct MessageSummary {
   CString deliveryTime;      // 0x0E06
   CString submitTime;        // 0x0039
   CString messageFlags;      // names of the flag bits
+  // The summary could not be read: the texts hold the failure fill ("Unknown",
+  // "unknown"), which a real message may carry as well, so callers test this.
+  bool readFailed = false;
 
   void Clear();
 };

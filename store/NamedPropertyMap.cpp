@@ -41,9 +41,9 @@ char* WideToNarrow(const std::uint8_t* utf16, std::uint64_t byteCount) {
   std::uint64_t n = 0;
   for (; n < units; ++n) {
     const std::uint16_t unit = GetLe16(utf16 + 2 * n);
-    if (unit == 0) break;
-    // A narrow name has room for Latin-1 only; anything wider is marked, not truncated.
-    narrow[n] = unit <= 0xFF ? static_cast<char>(unit) : '?';
+    // A narrow name has room for Latin-1 only: the name ends before anything wider.
+    if (unit == 0 || unit > 0xFF) break;
+    narrow[n] = static_cast<char>(unit);
   }
   narrow[n] = '\0';
   return narrow;

@@ -58,11 +58,13 @@ NamedPropertyEntry* BuildNamedPropertyList(const std::uint8_t* entries, std::uin
 void FreeNamedPropertyList(NamedPropertyEntry* head);
 
 // UTF-16LE bytes to a malloc'd narrow NUL-terminated string: units up to U+00FF
-// as their byte, others as '?'; ends at the first U+0000 unit or the last whole unit.
+// as their byte; ends before the first U+0000 unit or unit above U+00FF, or after
+// the last whole unit.
 char* WideToNarrow(const std::uint8_t* utf16, std::uint64_t byteCount);
 
 // Translates a raw 16-bit property id: a numerically named property gives its
 // numeric name, a string-named one 0xFFFFFFFF and its name; anything else stays raw.
-void MapPropertyId(const NamedPropertyCell* named, std::uint16_t rawId, std::uint32_t* id, const char** name);
+// True when the list names the raw id.
+bool MapPropertyId(const NamedPropertyCell* named, std::uint16_t rawId, std::uint32_t* id, const char** name);
 
 }  // namespace ltp

@@ -59,10 +59,10 @@ void FreePropertyRows(PropertyRow* rows) {
   }
 }
 
-void MapPropertyId(const NamedPropertyCell* named, std::uint16_t rawId, std::uint32_t* id, const char** name) {
+bool MapPropertyId(const NamedPropertyCell* named, std::uint16_t rawId, std::uint32_t* id, const char** name) {
   *id = rawId;
   *name = nullptr;
-  if (!named) return;
+  if (!named) return false;
   // The list is sorted by property id: stop at the first entry above the raw id.
   for (const NamedPropertyEntry* e = named->head; e && e->propertyId <= rawId; e = e->next) {
     if (e->propertyId != rawId) continue;
@@ -72,8 +72,9 @@ void MapPropertyId(const NamedPropertyCell* named, std::uint16_t rawId, std::uin
       *id = kStringNamedId;
       *name = e->StringName();
     }
-    return;
+    return true;
   }
+  return false;
 }
 
 namespace {
@@ -140,10 +141,12 @@ void ValueBuilder::Append(PropertyRow* row, std::size_t* filled, const HeapRecor
   auto* value = new PropertyValue();
   bool kept = false;
   try {
-    MapPropertyId(named, record.id, &value->id, &value->name);
+    const bool listed = MapPropertyId(named, record.id, &value->id, &value->name);
+    value->numericName = listed && value->id != kStringNamedId;
     if (keepRawSpecialIds && (record.id == 0x807F || (record.id == 0x800F && value->id == kStringNamedId))) {
       value->id = record.id;
       value->name = nullptr;
+      value->numericName = false;
     }
     kept = Materialise(record, value);
   } catch (...) {

@@ -18,6 +18,9 @@ struct PropertyValue {
   std::uint32_t type = 0;           // property type; the subnode id for a subnode value that could not be read
   std::uint64_t size = 0;           // bytes at data
   const char* name = nullptr;       // string name; belongs to the named-property list
+  // The id is a numeric name that the store's named-property list gave the raw
+  // id; false for a raw id that the list does not resolve.
+  bool numericName = false;
 };
 
 // One row of a parsed context. Rows form a list that runs from the context's

@@ -121,6 +121,8 @@ class Mapper {
   bool MapOthers(const PropertyValue& v);
   bool MapAttachment(const PropertyValue& v);
 
+  bool MapEmailFallback(const PropertyValue& v, std::uint8_t* ContactPart::*field, unsigned which, bool whileEmpty);
+  void CopyOwnEmail(std::uint8_t* ContactPart::*field, unsigned which, const PropertyValue& v);
   void MapMessageClass(const PropertyValue& v);
   void MapContainerClass(const PropertyValue& v);
   void MapSubject(const PropertyValue& v);
@@ -138,6 +140,16 @@ class Mapper {
   int m_classCount = 0;
   bool m_ansi;
   bool m_namedList;
+  unsigned m_ownEmail = 0;  // e-mail fields filled by their own properties in this call
+};
+
+// The e-mail fields that raw-id fallbacks may fill.
+enum EmailField : unsigned {
+  kEmail1Address = 1,
+  kEmail1OriginalName = 2,
+  kEmail1AddressType = 4,
+  kEmail2Address = 8,
+  kEmail3Address = 16,
 };
 
 // Ids whose values stay in the rows for the caller.
@@ -375,15 +387,18 @@ bool Mapper::MapEnvelope(const PropertyValue& v) {
 bool Mapper::MapContact(const PropertyValue& v) {
   switch (v.id) {
     case 0x3A00: Copy(Contact().account, v); return true;
-    case 0x3003: case 0x8028: case 0x8049: case 0x8083: Copy(Contact().email1Address, v); return true;
-    case 0x8084: Copy(Contact().email1OriginalDisplayName, v); return true;
-    case 0x8019: CopyWhileEmpty(Contact().email1OriginalDisplayName, v); return true;
-    case 0x3002: case 0x8082: Copy(Contact().email1AddressType, v); return true;
-    case 0x8018: CopyWhileEmpty(Contact().email1AddressType, v); return true;
-    case 0x8027: case 0x8093: Copy(Contact().email2Address, v); return true;
+    case 0x3003: case 0x8083: CopyOwnEmail(&ContactPart::email1Address, kEmail1Address, v); return true;
+    case 0x8028: case 0x8049: return MapEmailFallback(v, &ContactPart::email1Address, kEmail1Address, false);
+    case 0x8084: CopyOwnEmail(&ContactPart::email1OriginalDisplayName, kEmail1OriginalName, v); return true;
+    case 0x8019: return MapEmailFallback(v, &ContactPart::email1OriginalDisplayName, kEmail1OriginalName, true);
+    case 0x3002: case 0x8082: CopyOwnEmail(&ContactPart::email1AddressType, kEmail1AddressType, v); return true;
+    case 0x8018: return MapEmailFallback(v, &ContactPart::email1AddressType, kEmail1AddressType, true);
+    case 0x8093: CopyOwnEmail(&ContactPart::email2Address, kEmail2Address, v); return true;
+    case 0x8027: return MapEmailFallback(v, &ContactPart::email2Address, kEmail2Address, false);
     case 0x8094: Copy(Contact().email2OriginalDisplayName, v); return true;
     case 0x8092: Copy(Contact().email2AddressType, v); return true;
-    case 0x8026: case 0x80A3: Copy(Contact().email3Address, v); return true;
+    case 0x80A3: CopyOwnEmail(&ContactPart::email3Address, kEmail3Address, v); return true;
+    case 0x8026: return MapEmailFallback(v, &ContactPart::email3Address, kEmail3Address, false);
     case 0x80A4: Copy(Contact().email3OriginalDisplayName, v); return true;
     case 0x80A2: Copy(Contact().email3AddressType, v); return true;
     case 0x3A30: Copy(Contact().assistant, v); return true;
@@ -591,6 +606,26 @@ bool Mapper::MapOthers(const PropertyValue& v) {
   }
 }
 
+void Mapper::CopyOwnEmail(std::uint8_t* ContactPart::*field, unsigned which, const PropertyValue& v) {
+  Copy(Contact().*field, v);
+  m_ownEmail |= which;
+}
+
+// A raw-id fallback is the id an e-mail property has when the store's map does
+// not resolve it. Once the map resolves ids, the same number is the numeric
+// name of another property (0x8028 an address-book list, 0x8049 a country):
+// such a value is no e-mail value and is dropped. A fallback never replaces
+// what the field's own property gave, whichever came first.
+bool Mapper::MapEmailFallback(const PropertyValue& v, std::uint8_t* ContactPart::*field, unsigned which,
+                              bool whileEmpty) {
+  if (v.numericName) return false;
+  ContactPart& c = Contact();
+  if (m_ownEmail & which) return true;
+  if (whileEmpty) CopyWhileEmpty(c.*field, v);
+  else Copy(c.*field, v);
+  return true;
+}
+
 AttachmentRecord* Mapper::Cursor() {
   if (!m_cursor) return nullptr;
   if (m_newRow) {
@@ -647,14 +682,10 @@ bool Mapper::MapAttachment(const PropertyValue& v) {
     case 0x3701:
       if (!ByteCount(v)) {
         a->subnodeId = v.type;  // the reader leaves the subnode id there when it has no bytes
-      } else if (!m_ansi) {
-        Copy(a->data, v, a->dataSize);
-        a->dataLength = a->dataSize;
       } else {
-        // ANSI stores keep inline data as UTF-16 text; the ANSI writers turn it back.
-        const std::u16string text = storedtext::FromAnsi(v.data, v.size).str();
-        Replace(a->data, NewUtf16Buffer(text));
-        a->dataSize = 2 * static_cast<std::uint64_t>(text.size());
+        // The bytes as stored, in both store kinds: attachments are binary, so a
+        // zero byte or a byte outside the code page is data like any other.
+        Copy(a->data, v, a->dataSize);
         a->dataLength = a->dataSize;
       }
       break;
@@ -767,10 +798,7 @@ void Mapper::MapRecurrence(const PropertyValue& v) {
   a.recurrenceFrequency = frequency;
   auto endRule = [&](std::size_t p) {
     switch (b[p]) {
-      case 0x21:  // ends by a date; the stored count is the number of occurrences up to it
-        a.recurrenceEndType = kRecurrenceEndsByDate;
-        a.occurrenceCount = GetLe16(b + p + 4);
-        break;
+      case 0x21:  // ends by a date: recorded as ending after the stored number of occurrences
       case 0x22:
         a.recurrenceEndType = kRecurrenceEndsAfterCount;
         a.occurrenceCount = GetLe16(b + p + 4);

@@ -315,7 +315,7 @@ class PstClass {
   // (MessageSummary.cpp, MessageRecord.cpp, PropertyMapper.cpp, MessageReader.cpp, AttachmentData.cpp)
 
   // The summary of a message node for the item grid; always &m_summary (failure
-  // texts "Unknown" / "unknown" when it cannot be read).
+  // texts "Unknown" / "unknown" and readFailed set when it cannot be read).
   MessageSummary* ReadItemSummary(std::uint64_t nid);
   // Fills m_summary from a heap in one block (left to the caller); null when it has no summary.
   virtual MessageSummary* ParseMessageSummary(const NamedPropertyCell* named, const std::uint8_t* block,

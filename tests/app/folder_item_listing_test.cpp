@@ -186,9 +186,13 @@ TEST(FolderItemListingBuilderTest, OnlyMessagesWithASummaryBecomeRowsNumberedInO
   };
   add(u"IPM.Note", u"One", 2, true);
   add(u"IPM.Appointment", u"Two", 1, false);
-  add(u"IPM.Note", u"unknown", 1, false);
+  add(u"IPM.Note", u"unknown", 1, false);  // a real subject, not the unreadable-summary fill
   add(nullptr, u"No class", 1, false);
   add(u"ipm.contact", u"Three", 0, false);
+  // A message node whose data block the index does not know: its summary fails.
+  b.Store().AddNode({.nid = fixtures::MakeNid(fixtures::NidType::NormalMessage, 0x777),
+                     .bidData = 0x7F7F4,
+                     .nidParent = inbox});
   const fs::path path = fs::path(dir.path().toStdString()) / "items.ost";
   fixtures::WriteImageFile(path, b.Build().image);
 
@@ -203,19 +207,20 @@ TEST(FolderItemListingBuilderTest, OnlyMessagesWithASummaryBecomeRowsNumberedInO
     ASSERT_TRUE(WaitForIdle());
     HTREEITEM folder = FindTreeItem(*frame->GetTree(), "Inbox");
     ASSERT_NE(folder, nullptr);
-    EXPECT_EQ(frame->m_pStore->m_folderMessageCounts.at(folder), 5u);
+    EXPECT_EQ(frame->m_pStore->m_folderMessageCounts.at(folder), 6u);
     EXPECT_EQ(SendMessageW(frame, WM_TREE_ITEM_CLICKED, 0, reinterpret_cast<LPARAM>(folder)), 1);
     ASSERT_TRUE(WaitForIdle());
   }
   CVantrelGridCtrl& grid = *frame->GetGrid();
-  ASSERT_EQ(grid.GetRowCount(), 3);
+  ASSERT_EQ(grid.GetRowCount(), 4);
   std::map<std::string, CGridRow> bySubject;
-  for (int id = 0; id < 3; ++id) {
+  for (int id = 0; id < 4; ++id) {
     const CGridRow row = *grid.FindRowByID(id);
     EXPECT_EQ(row.GetValue(kGridColumnNumber).ToUtf8(), std::to_string(id + 1));
     bySubject[row.GetValue(kGridColumnSubject).ToUtf8()] = row;
   }
-  ASSERT_EQ(bySubject.size(), 3u);
+  ASSERT_EQ(bySubject.size(), 4u);
+  EXPECT_EQ(bySubject["unknown"].GetValue(kGridColumnItemType).ToUtf8(), "Email");
   EXPECT_EQ(bySubject["One"].GetImage(kGridColumnNumber), 53);
   EXPECT_EQ(bySubject["One"].GetValue(kGridColumnAttachment).ToUtf8(), "Yes");
   EXPECT_EQ(bySubject["One"].GetValue(kGridColumnItemType).ToUtf8(), "Email");
@@ -224,7 +229,7 @@ TEST(FolderItemListingBuilderTest, OnlyMessagesWithASummaryBecomeRowsNumberedInO
   EXPECT_TRUE(bySubject["Two"].GetValue(kGridColumnAttachment).IsEmpty());
   EXPECT_EQ(bySubject["Three"].GetImage(kGridColumnNumber), 58);
   EXPECT_EQ(bySubject["Three"].GetValue(kGridColumnItemType).ToUtf8(), "Contact");
-  EXPECT_EQ(frame->GetCaptionBar()->GetText().ToUtf8(), "Inbox [3]");
+  EXPECT_EQ(frame->GetCaptionBar()->GetText().ToUtf8(), "Inbox [4]");
   EXPECT_EQ(LogLines(*frame).back(), "Click on emails items to see preview.");
 
   theApp.SetProcessRunning(0);

@@ -82,15 +82,11 @@ inline void SetHtml(MessageEnvelope& env, std::string_view html) {
   env.htmlSize = html.size();
 }
 
-// An attachment whose bytes the record holds itself, appended to the list. An
-// ANSI store's mapper keeps such bytes as UTF-16 text; under ScopedLatin1 every
-// byte stands for the character of its value.
+// An attachment whose bytes the record holds itself, as stored, appended to the list.
 inline AttachmentRecord& AddAttachment(MessageRecord& record, std::string_view data) {
   auto* a = new AttachmentRecord();
-  std::u16string wide;
-  for (char ch : data) wide += static_cast<char16_t>(static_cast<unsigned char>(ch));
-  a->data = Utf16(wide);
-  a->dataSize = 2 * data.size();
+  a->data = Bytes(data.data(), data.size());
+  a->dataSize = data.size();
   a->dataLength = a->dataSize;
   a->blockId = kAttachmentDataInRecord;
   AttachmentRecord** tail = &record.attachments;

@@ -3,6 +3,9 @@
 // holds them) written through their writers and temporary files.
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include "mime/CodeBase64.h"
 #include "mime/MimeMessage.h"
 #include "store/Pst32Class.h"
 #include "tests/export/AnsiRecordSupport.h"
@@ -176,4 +179,89 @@ TEST_F(AnsiEmbeddedItemsTest, NestingStopsAtAFixedDepth) {
   }
   EXPECT_EQ(depth, 32);
   EXPECT_EQ(m_folder.Count(), 1u);
+}
+
+namespace {
+
+std::string Base64Decoded(const std::string& text) {
+  mime::CMimeCodeBase64 coder;
+  coder.SetInput(text.data(), text.size(), false);
+  std::string out(coder.GetOutputLength(), '\0');
+  out.resize(coder.GetOutput(out.data(), out.size()));
+  return out;
+}
+
+// Code page 1252, in which 0x81, 0x8D, 0x8F, 0x90 and 0x9D have no character.
+class AnsiBinaryAttachmentTest : public msgtest::MessageStoreTest {
+ protected:
+  void SetUp() override {
+    msgtest::MessageStoreTest::SetUp();
+    SetAnsiCodePage(1252);
+  }
+  void TearDown() override {
+    SetAnsiCodePage(m_previous);
+    msgtest::MessageStoreTest::TearDown();
+  }
+  const UINT m_previous = GetAnsiCodePage();
+  ansitest::TempFolder m_folder;
+};
+
+}  // namespace
+
+// Small attachments lie in the heap of their attachment object. Binary ones hold
+// zero bytes and bytes that the ANSI code page has no character for: every
+// writer and the saver carry them byte for byte.
+TEST_F(AnsiBinaryAttachmentTest, HeapAttachmentBytesReachEveryWriterWhole) {
+  MessageStoreBuilder b(AnsiOptions());
+  fixtures::Bytes binary;
+  for (int i = 0; i < 256; ++i) binary.push_back(static_cast<std::uint8_t>(i));
+  binary.insert(binary.end(), {0x89, 'P', 'N', 'G', 0, 0, 0, 0x0D, 0xFF, 0});
+  const std::string expected(binary.begin(), binary.end());
+
+  MessageSpec mail;
+  mail.properties = {b.Text(0x001A, u"IPM.Note"), b.Text(0x0037, u"Binary")};
+  mail.attachments = {ByValue(b, u"image.png", binary, fixtures::ValuePlace::Heap)};
+  MessageSpec contact;
+  contact.properties = {b.Text(0x001A, u"IPM.Contact"), b.Text(0x3A06, u"Eve")};
+  contact.attachments = {ByValue(b, u"ContactPicture.jpg", binary, fixtures::ValuePlace::Heap)};
+  const std::uint32_t mailNid = b.AddMessage(mail);
+  const std::uint32_t contactNid = b.AddMessage(contact);
+  auto store = OpenBuilt(b.Build());
+  auto& ansi = static_cast<Pst32Class&>(*store);
+
+  msgtest::Record record(store->GetMessageRecord(mailNid));
+  ASSERT_NE(record, nullptr);
+  ASSERT_NE(record->attachments, nullptr);
+  ASSERT_NE(record->attachments->data, nullptr);  // held by the record, not read from a block
+
+  struct Writer {
+    const char* name;
+    std::function<void(const std::string&)> write;
+  };
+  const Writer writers[] = {
+      {"ANSI EML", [&](const std::string& path) { ansi.SaveItemAsAnsiEml(record.get(), CString(path), mailNid); }},
+      {"body as MIME", [&](const std::string& path) { ansi.SaveItemBodyAsMime(record.get(), CString(path), mailNid); }},
+      {"shared EML", [&](const std::string& path) { store->SaveItemAsEml(record.get(), CString(path), mailNid, 0, CString()); }},
+  };
+  for (const Writer& w : writers) {
+    SCOPED_TRACE(w.name);
+    const std::string path = m_folder.File(std::string(w.name) + ".eml");
+    w.write(path);
+    const auto message = Parse(ansitest::ReadFile(path));
+    EXPECT_EQ(Content(PartNamed(*message, "image.png")), expected);
+  }
+
+  const std::string saved = m_folder.File("image.png");
+  EXPECT_EQ(store->SaveAttachmentToFile(record.get(), CString(saved), 1, mailNid), CString(saved));
+  EXPECT_EQ(ansitest::ReadFile(saved), expected);
+
+  msgtest::Record card(store->GetMessageRecord(contactNid));
+  ASSERT_NE(card, nullptr);
+  const std::string vcf = m_folder.File("eve.vcf");
+  store->SaveItemAsVcf(card.get(), CString(vcf));
+  const std::string text = ansitest::ReadFile(vcf);
+  const std::size_t start = text.find("PHOTO;ENCODING=BASE64:\r\n");
+  ASSERT_NE(start, std::string::npos) << text;
+  const std::size_t from = start + 24;
+  EXPECT_EQ(Base64Decoded(text.substr(from, text.find("\r\n", from) - from)), expected);
 }

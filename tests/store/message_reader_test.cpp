@@ -232,12 +232,8 @@ TEST_P(MessageReaderTest, MailWithBodiesAndAttachments) {
   EXPECT_EQ(Utf16(small->longFileName), u"small.txt");
   EXPECT_EQ(Utf16(small->mimeTag), u"application/octet-stream");
   EXPECT_EQ(small->attachMethod, 1);
-  ASSERT_NE(small->data, nullptr);  // held in the attachment object's heap
-  if (Ansi()) {
-    EXPECT_EQ(Utf16(small->data), u"small");
-  } else {
-    EXPECT_EQ(Bytes(small->data, small->data + small->dataSize), (Bytes{'s', 'm', 'a', 'l', 'l'}));
-  }
+  ASSERT_NE(small->data, nullptr);  // held in the attachment object's heap, its bytes as stored
+  EXPECT_EQ(Bytes(small->data, small->data + small->dataSize), (Bytes{'s', 'm', 'a', 'l', 'l'}));
 
   AttachmentRecord* big = attachments[1];
   EXPECT_EQ(big->data, nullptr);

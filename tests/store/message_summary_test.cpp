@@ -251,6 +251,19 @@ TEST_P(ItemSummaryTest, SummaryOfAMessage) {
   EXPECT_EQ(s->hasAttachment, 1);
 }
 
+// The failure fill is a text a real message may carry: only the mark tells them apart.
+TEST_P(ItemSummaryTest, AMessageTitledUnknownIsNoFailure) {
+  fixtures::MessageStoreBuilder b(Options());
+  fixtures::MessageSpec m;
+  m.properties = {b.Text(0x0037, u"unknown"), b.Text(0x0E04, u"Unknown"), b.Text(0x001A, u"unknown")};
+  const std::uint32_t nid = b.AddMessage(m);
+  auto store = OpenBuilt(b.Build());
+  const MessageSummary* s = store->ReadItemSummary(nid);
+  EXPECT_EQ(Utf8(s->subject), "unknown");
+  EXPECT_EQ(Utf8(s->messageClass), "unknown");
+  EXPECT_FALSE(s->readFailed);
+}
+
 // A summary that fails keeps nothing of the message read before it.
 TEST_P(ItemSummaryTest, FailuresLeaveNothingOfTheLastMessage) {
   fixtures::MessageStoreBuilder b(Options());
@@ -266,7 +279,9 @@ TEST_P(ItemSummaryTest, FailuresLeaveNothingOfTheLastMessage) {
   for (const std::uint64_t failing : {std::uint64_t{folder}, std::uint64_t{lost}}) {
     SCOPED_TRACE(failing);
     ASSERT_EQ(Utf8(store->ReadItemSummary(nid)->importance), "High");
+    EXPECT_FALSE(store->m_summary.readFailed);  // a read after a failure clears the mark
     const MessageSummary* s = store->ReadItemSummary(failing);
+    EXPECT_TRUE(s->readFailed);
     EXPECT_EQ(Utf8(s->displayTo), "Unknown");
     EXPECT_EQ(Utf8(s->sender), "unknown");
     EXPECT_EQ(Utf8(s->subject), "unknown");
@@ -304,7 +319,9 @@ TEST_P(ItemSummaryTest, ContextSpreadOverADataTree) {
   const MessageSummary* s = store->ReadItemSummary(nid);
   if (GetParam() == Layout::Ansi) {
     EXPECT_EQ(Utf8(s->subject), "unknown");  // ANSI stores read no multi-block heaps
+    EXPECT_TRUE(s->readFailed);
   } else {
+    EXPECT_FALSE(s->readFailed);
     EXPECT_EQ(Utf8(s->subject), "Quarterly report");
     EXPECT_EQ(Utf8(s->sender), "Ann <ann@example.com>");
   }

@@ -74,8 +74,8 @@ TEST(NamedPropertyMapTest, StringNames) {
   ASSERT_EQ(all.size(), 2u);
   EXPECT_EQ(all[0]->kind, NamedPropertyEntry::kString);
   EXPECT_STREQ(all[0]->StringName(), "Keywords");
-  // A character beyond Latin-1 becomes '?' instead of ending the name or turning into another letter.
-  EXPECT_STREQ(all[1]->StringName(), "A?B\xE9");
+  // A narrow name ends before the first character beyond Latin-1.
+  EXPECT_STREQ(all[1]->StringName(), "A");
 }
 
 TEST(NamedPropertyMapTest, StringNamesOutsideTheStreamHaveNoName) {
@@ -147,7 +147,9 @@ TEST(NamedPropertyMapTest, WideToNarrow) {
       {u"Keywords", 16, "Keywords"},
       {u"Key", 5, "Ke"},                 // an odd trailing byte is not a unit
       {std::u16string(u"ab\0cd", 5), 10, "ab"},
-      {u"\u0100x", 4, "?x"},
+      {u"ab\u0100x", 8, "ab"},          // cut before the first character above U+00FF
+      {u"a\u0141b", 6, "a"},
+      {u"\u00e9t\u00e9", 6, "\xe9t\xe9"},  // Latin-1 stays
       {u"", 0, ""},
   };
   for (const Case& c : cases) {

@@ -157,6 +157,58 @@ TEST_P(PropertyMapperTest, WhileEmptyIdsFillOnlyAnEmptyField) {
   EXPECT_EQ(Read(Map(second)->contact->email1OriginalDisplayName), u"new");
 }
 
+// The raw-id fallbacks of the e-mail fields fill them only as raw ids; a named
+// property the store's map resolves to the same number is another property.
+TEST_P(PropertyMapperTest, EmailFallbacksNeverBeatNamedProperties) {
+  struct Value {
+    std::uint32_t id;
+    const char16_t* text;
+    bool numericName;  // the id came from the store's name-to-id map
+  };
+  struct Case {
+    const char* what;
+    std::vector<Value> values;
+    std::uint8_t* ContactPart::*field;
+    const char16_t* expected;  // null: the field stays empty
+  };
+  std::uint8_t* ContactPart::*const email1 = &ContactPart::email1Address;
+  const Case cases[] = {
+      {"raw fallback alone", {{0x8028, u"raw", false}}, email1, u"raw"},
+      {"raw fallbacks: the last wins", {{0x8028, u"a", false}, {0x8049, u"b", false}}, email1, u"b"},
+      {"resolved 0x8028 is another property", {{0x8028, u"list", true}}, email1, nullptr},
+      {"resolved 0x8049 after the address", {{0x8083, u"me@x", true}, {0x8049, u"Japan", true}}, email1, u"me@x"},
+      {"raw fallback after the address", {{0x8083, u"me@x", true}, {0x8028, u"raw", false}}, email1, u"me@x"},
+      {"raw fallback before the address", {{0x8049, u"raw", false}, {0x8083, u"me@x", true}}, email1, u"me@x"},
+      {"tag 0x3003 before a fallback", {{0x3003, u"tag@x", false}, {0x8028, u"raw", false}}, email1, u"tag@x"},
+      {"e-mail 2", {{0x8093, u"two@x", true}, {0x8027, u"raw", false}}, &ContactPart::email2Address, u"two@x"},
+      {"e-mail 2 resolved 0x8027", {{0x8027, u"ids", true}}, &ContactPart::email2Address, nullptr},
+      {"e-mail 2 raw 0x8027", {{0x8027, u"raw", false}}, &ContactPart::email2Address, u"raw"},
+      {"e-mail 3", {{0x80A3, u"three@x", true}, {0x8026, u"raw", false}}, &ContactPart::email3Address, u"three@x"},
+      {"e-mail 3 resolved 0x8026", {{0x8026, u"ids", true}}, &ContactPart::email3Address, nullptr},
+      {"e-mail 3 raw 0x8026", {{0x8026, u"raw", false}}, &ContactPart::email3Address, u"raw"},
+      {"type resolved 0x8018", {{0x8018, u"other", true}}, &ContactPart::email1AddressType, nullptr},
+      {"type raw 0x8018", {{0x8018, u"SMTP", false}}, &ContactPart::email1AddressType, u"SMTP"},
+      {"display name resolved 0x8019", {{0x8019, u"other", true}}, &ContactPart::email1OriginalDisplayName, nullptr},
+      {"display name raw 0x8019", {{0x8019, u"Ann", false}}, &ContactPart::email1OriginalDisplayName, u"Ann"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RowList rows;
+    for (const Value& v : c.values) {
+      rows.Add(v.id, TextType(), Stored(v.text));
+      rows.Last()->numericName = v.numericName;
+    }
+    Record record = Map(rows);
+    const std::uint8_t* field = record->contact ? record->contact->*c.field : nullptr;
+    if (!c.expected) {
+      EXPECT_EQ(field, nullptr);
+    } else {
+      ASSERT_NE(field, nullptr);
+      EXPECT_EQ(Read(field), c.expected);
+    }
+  }
+}
+
 TEST_P(PropertyMapperTest, PartsAreCreatedByTheirFirstProperty) {
   RowList rows;
   rows.Add32(0x3FDE, 65001);
@@ -339,19 +391,15 @@ TEST_P(PropertyMapperTest, AttachmentTextsAndDataByStore) {
   record->attachments = record->currentAttachment = new AttachmentRecord();
   RowList rows;
   rows.Add(0x3704, TextType(), m_ansi ? Bytes{'r', 0xE9, 's', '.', 't', 'x', 't'} : Stored(u"r\u00E9s.txt"))
-      .Add(0x3701, 0x0102, m_ansi ? Bytes{'a', 'b', 0, 'c'} : Bytes{'a', 'b', 0, 'c'})
+      .Add(0x3701, 0x0102, Bytes{'a', 0, 0x81, 0xFF, 0})
       .AddNoData(0x3701, 0x803F);
   ASSERT_EQ(m_store->MapPropertiesToMessage(rows.get(), record.get()), 0);
   const AttachmentRecord& a = *record->attachments;
   EXPECT_EQ(Utf16(a.fileName), u"r\u00E9s.txt");  // UTF-16 in both stores
-  if (m_ansi) {
-    // ANSI stores keep inline data as UTF-16 text up to its first zero byte.
-    EXPECT_EQ(a.dataSize, 4u);
-    EXPECT_EQ(Utf16(a.data), u"ab");
-  } else {
-    EXPECT_EQ(a.dataSize, 4u);
-    EXPECT_EQ(a.data[3], 'c');
-  }
+  // Inline data keeps its stored bytes in both stores, zero bytes and all.
+  EXPECT_EQ(a.dataSize, 5u);
+  EXPECT_EQ(a.dataLength, 5u);
+  EXPECT_EQ(Bytes(a.data, a.data + 7), (Bytes{'a', 0, 0x81, 0xFF, 0, 0, 0}));
   EXPECT_EQ(a.subnodeId, 0x803Fu);
 }
 
@@ -363,7 +411,7 @@ TEST_P(PropertyMapperTest, InlineDataKeepsItsOwnLengthWhenTheSizeClaimsMore) {
   rows.Add(0x3701, 0x0102, Bytes{'a', 'b', 'c', 'd'}).Add32(0x0E20, 1000000);
   ASSERT_EQ(m_store->MapPropertiesToMessage(rows.get(), record.get()), 0);
   EXPECT_EQ(record->attachments->dataSize, 1000000u);
-  EXPECT_EQ(record->attachments->dataLength, m_ansi ? 8u : 4u);  // ANSI keeps it as UTF-16
+  EXPECT_EQ(record->attachments->dataLength, 4u);
 }
 
 TEST_P(PropertyMapperTest, ConversationIndexAsHexText) {
@@ -420,7 +468,8 @@ TEST_P(PropertyMapperTest, RecurrencePatterns) {
     EXPECT_EQ(Map(cut)->appointment, nullptr);
   }
   {
-    // A series that ends by a date is recorded as such, with its occurrence count.
+    // A series that ends by a date is recorded as one that ends after its stored
+    // number of occurrences.
     Bytes weekly = RecurrenceBlob(60, 0x200B, 1);
     weekly[14] = 1;
     weekly[22] = 0x14;
@@ -432,7 +481,7 @@ TEST_P(PropertyMapperTest, RecurrencePatterns) {
     const AppointmentPart& a = *record->appointment;
     EXPECT_EQ(a.recurrenceFrequency, 11);
     EXPECT_EQ(a.dayOfWeekMask, 0x14);
-    EXPECT_EQ(a.recurrenceEndType, 0x2021u);
+    EXPECT_EQ(a.recurrenceEndType, 0x2022u);
     EXPECT_EQ(a.occurrenceCount, 12u);
   }
   {

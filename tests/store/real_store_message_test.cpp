@@ -336,6 +336,12 @@ TEST_F(RealStoreMessageTest, ContactsMatchTheirCards) {
       EXPECT_EQ(text(c.mobilePhone), card.at("TEL;CELL;VOICE"));
       EXPECT_EQ(text(c.businessFax), card.at("TEL;WORK;FAX"));
       EXPECT_NE(text(c.email1DisplayName).find(card.at("EMAIL;PREF;INTERNET")), std::string::npos);
+      // Named properties whose numbers equal the e-mail fields' raw-id fallbacks
+      // (an address-book list, the work country) stay out of the addresses.
+      EXPECT_EQ(text(c.email1Address), card.at("EMAIL;PREF;INTERNET"));
+      EXPECT_EQ(text(c.email1OriginalDisplayName), card.at("EMAIL;PREF;INTERNET"));
+      EXPECT_EQ(c.email2Address, nullptr);
+      EXPECT_EQ(c.email3Address, nullptr);
     }
   }
 }
