@@ -83,7 +83,7 @@ bool MatchesSearchCriteria(const MessageSummary& summary, const OleDateTime& ite
 }
 
 bool IsUnreadSummary(const MessageSummary& summary) {
-  return summary.subject == summary::kUnknown || summary.messageClass.IsEmpty();
+  return summary.readFailed || summary.messageClass.IsEmpty();
 }
 
 int SearchImportanceImage(const CString& importance) { return KnownImportanceImage(importance).value_or(kNoImage); }

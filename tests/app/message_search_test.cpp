@@ -633,4 +633,16 @@ TEST(MessageSearchDateTest, DeliveryTimeElseCreationTimeElseTheZeroDateAndOutOfR
   EXPECT_TRUE(MatchesSearchCriteria(summary, MessageSearchCriteria::ZeroSearchDate(), criteria));
 }
 
+TEST(MessageSearchCriteriaTest, OnlyAFailedReadOrAMissingClassPassesAChildOver) {
+  MessageSummary summary;
+  summary.subject = CString("unknown");
+  summary.messageClass = CString("IPM.Note");
+  EXPECT_FALSE(IsUnreadSummary(summary));  // a real message may carry that subject
+  summary.readFailed = true;
+  EXPECT_TRUE(IsUnreadSummary(summary));
+  summary.readFailed = false;
+  summary.messageClass.Empty();
+  EXPECT_TRUE(IsUnreadSummary(summary));
+}
+
 }  // namespace
