@@ -1,8 +1,9 @@
 // Writes a large Unicode store (512-byte pages) for the index benchmarks: many
 // message nodes, each with one data block, every fourth with a subnode block,
 // and node and block B-trees of as many levels as that takes. Written front to
-// back with large writes; block contents are a cheap pattern, since only the
-// indexes are read.
+// back with large writes, the index leaf pages among the blocks as they fill,
+// so that its memory stays small whatever the store's size; block contents are
+// a cheap pattern, since only the indexes are read.
 #pragma once
 
 #include <fcntl.h>
@@ -98,59 +99,83 @@ class Writer {
   std::vector<std::uint8_t> m_buffer;
 };
 
-// Lays out one B-tree from its sorted leaf entries; returns the root's offset.
-inline std::uint64_t WriteBTree(Writer& out, const std::vector<Entry>& leaves, std::uint8_t type,
-                                std::uint32_t leafEntrySize, std::uint64_t& nextPageBid) {
-  struct Child {
-    std::uint64_t key, bid, ib;
-  };
-  const std::uint32_t leafCapacity = 488 / leafEntrySize;
-  std::vector<Child> level;
-  std::uint8_t page[kPage];
-  auto writePage = [&](const std::uint8_t* entries, std::uint32_t count, std::uint32_t entrySize,
-                       std::uint32_t capacity, std::uint8_t depth) {
-    std::memset(page, 0, sizeof page);
-    std::memcpy(page, entries, static_cast<std::size_t>(count) * entrySize);
-    page[488] = static_cast<std::uint8_t>(count);
-    page[489] = static_cast<std::uint8_t>(capacity);
-    page[490] = static_cast<std::uint8_t>(entrySize);
-    page[491] = depth;
-    page[496] = type;
-    page[497] = type;
-    const std::uint64_t bid = nextPageBid;
-    nextPageBid += 4;
-    Put(page + 504, bid, 8);
-    const std::uint64_t ib = out.Position();
-    out.Append(page, sizeof page);
-    return Child{0, bid, ib};
-  };
-  std::vector<std::uint8_t> scratch(488);
-  for (std::size_t i = 0; i < leaves.size(); i += leafCapacity) {
-    const auto count = static_cast<std::uint32_t>(std::min<std::size_t>(leafCapacity, leaves.size() - i));
-    for (std::uint32_t k = 0; k < count; ++k) std::memcpy(&scratch[k * leafEntrySize], leaves[i + k].bytes, leafEntrySize);
-    Child c = writePage(scratch.data(), count, leafEntrySize, leafCapacity, 0);
-    c.key = leaves[i].key;
-    level.push_back(c);
-  }
-  std::uint8_t depth = 1;
-  while (level.size() > 1 || depth == 1) {
-    std::vector<Child> up;
-    for (std::size_t i = 0; i < level.size(); i += 20) {
-      const auto count = static_cast<std::uint32_t>(std::min<std::size_t>(20, level.size() - i));
-      for (std::uint32_t k = 0; k < count; ++k) {
-        Put(&scratch[k * 24], level[i + k].key, 8);
-        Put(&scratch[k * 24 + 8], level[i + k].bid, 8);
-        Put(&scratch[k * 24 + 16], level[i + k].ib, 8);
-      }
-      Child c = writePage(scratch.data(), count, 24, 20, depth);
-      c.key = level[i].key;
-      up.push_back(c);
-    }
-    level = std::move(up);
-    ++depth;
-  }
-  return level.front().ib;
+struct PageRef {
+  std::uint64_t key, bid, ib;
+};
+
+// A B-tree page: entries from the start, counts at 488, type twice at 496, page id at 504.
+inline PageRef WritePage(Writer& out, const std::uint8_t* entries, std::uint32_t count, std::uint32_t entrySize,
+                         std::uint32_t capacity, std::uint8_t depth, std::uint8_t type, std::uint64_t& nextPageBid) {
+  std::uint8_t page[kPage] = {};
+  std::memcpy(page, entries, static_cast<std::size_t>(count) * entrySize);
+  page[488] = static_cast<std::uint8_t>(count);
+  page[489] = static_cast<std::uint8_t>(capacity);
+  page[490] = static_cast<std::uint8_t>(entrySize);
+  page[491] = depth;
+  page[496] = type;
+  page[497] = type;
+  const std::uint64_t bid = nextPageBid;
+  nextPageBid += 4;
+  Put(page + 504, bid, 8);
+  const std::uint64_t ib = out.Position();
+  out.Append(page, sizeof page);
+  return PageRef{0, bid, ib};
 }
+
+// Leaf entries of one tree, gathered in rising key order and written out as a
+// leaf page whenever a page is full, so that the generator holds one page of
+// entries and a reference per page, never the whole index.
+class LeafWriter {
+ public:
+  LeafWriter(std::uint8_t type, std::uint32_t entrySize) : m_type(type), m_entrySize(entrySize) {}
+  void Add(const Entry& entry) {
+    if (m_count == 0) m_firstKey = entry.key;
+    std::memcpy(m_entries + m_count * m_entrySize, entry.bytes, m_entrySize);
+    ++m_count;
+  }
+  bool Full() const { return m_count == Capacity(); }
+  void Flush(Writer& out, std::uint64_t& nextPageBid) {
+    if (m_count == 0) return;
+    out.PadTo((out.Position() + kPage - 1) / kPage * kPage);
+    PageRef ref = WritePage(out, m_entries, m_count, m_entrySize, Capacity(), 0, m_type, nextPageBid);
+    ref.key = m_firstKey;
+    m_leaves.push_back(ref);
+    m_count = 0;
+  }
+  // Branch levels over the leaves; returns the root's offset.
+  std::uint64_t WriteBranches(Writer& out, std::uint64_t& nextPageBid) {
+    std::vector<PageRef> level = std::move(m_leaves);
+    std::uint8_t scratch[488];
+    std::uint8_t depth = 1;
+    while (level.size() > 1 || depth == 1) {
+      std::vector<PageRef> up;
+      for (std::size_t i = 0; i < level.size(); i += 20) {
+        const auto count = static_cast<std::uint32_t>(std::min<std::size_t>(20, level.size() - i));
+        for (std::uint32_t k = 0; k < count; ++k) {
+          Put(&scratch[k * 24], level[i + k].key, 8);
+          Put(&scratch[k * 24 + 8], level[i + k].bid, 8);
+          Put(&scratch[k * 24 + 16], level[i + k].ib, 8);
+        }
+        PageRef ref = WritePage(out, scratch, count, 24, 20, depth, m_type, nextPageBid);
+        ref.key = level[i].key;
+        up.push_back(ref);
+      }
+      level = std::move(up);
+      ++depth;
+    }
+    return level.front().ib;
+  }
+
+ private:
+  std::uint32_t Capacity() const { return 488 / m_entrySize; }
+
+  std::uint8_t m_type;
+  std::uint32_t m_entrySize;
+  std::uint8_t m_entries[488] = {};
+  std::uint32_t m_count = 0;
+  std::uint64_t m_firstKey = 0;
+  std::vector<PageRef> m_leaves;
+};
 
 }  // namespace detail
 
@@ -162,21 +187,22 @@ inline StoreFacts WriteLargeStore(const std::string& path, const GeneratorOption
   out.Append(header.data(), header.size());
   out.PadTo(kDataStart);
 
-  std::vector<Entry> nodes, blocks;
-  nodes.reserve(options.nodes);
-  blocks.reserve(options.nodes + options.nodes / 4 + 1);
+  LeafWriter nodeLeaves(0x81, 32), blockLeaves(0x80, 24);
+  std::uint64_t blockCount = 0;
+  std::uint64_t nextPageBid = ((options.nodes + 1) << 2) + 0x100000;
   std::vector<std::uint8_t> block(Footprint(options.dataBlockSize), 0);
   for (std::size_t i = 0; i < block.size(); ++i) block[i] = static_cast<std::uint8_t>(i * 7 + 3);
   std::vector<std::uint8_t> subnodeBlock(Footprint(kSubnodeBlockSize), 0);
 
-  auto addBlockEntry = [&blocks](std::uint64_t bid, std::uint64_t ib, std::uint32_t cb) {
+  auto addBlockEntry = [&](std::uint64_t bid, std::uint64_t ib, std::uint32_t cb) {
     Entry e{};
     e.key = bid;
     Put(e.bytes, bid, 8);
     Put(e.bytes + 8, ib, 8);
     Put(e.bytes + 16, cb, 2);
     Put(e.bytes + 18, 2, 2);
-    blocks.push_back(e);
+    blockLeaves.Add(e);
+    ++blockCount;
   };
   auto writeBlock = [&out](std::vector<std::uint8_t>& bytes, std::uint32_t cb, std::uint64_t bid) {
     std::uint8_t* trailer = bytes.data() + bytes.size() - kBlockTrailer;
@@ -188,19 +214,23 @@ inline StoreFacts WriteLargeStore(const std::string& path, const GeneratorOption
     return ib;
   };
 
+  // Block ids rise as the blocks are written (a node's subnode block follows its
+  // data block), so both trees' leaves can be written as they fill.
   for (std::uint64_t i = 0; i < options.nodes; ++i) {
     const std::uint64_t nid = ((i + 1) << 5) | 0x04;  // a normal message
     const std::uint64_t dataBid = (i + 1) << 2;
     addBlockEntry(dataBid, writeBlock(block, options.dataBlockSize, dataBid), options.dataBlockSize);
+    if (blockLeaves.Full()) blockLeaves.Flush(out, nextPageBid);
     std::uint64_t subBid = 0;
     if (i % 4 == 0) {
-      subBid = ((i / 4 + 1) << 2) | 0x02;  // an internal block
+      subBid = dataBid | 0x02;  // an internal block
       std::memset(subnodeBlock.data(), 0, subnodeBlock.size());
       subnodeBlock[0] = 0x02;
       subnodeBlock[2] = 1;
       Put(subnodeBlock.data() + 8, 0x671, 8);
       Put(subnodeBlock.data() + 16, dataBid, 8);
       addBlockEntry(subBid, writeBlock(subnodeBlock, kSubnodeBlockSize, subBid), kSubnodeBlockSize);
+      if (blockLeaves.Full()) blockLeaves.Flush(out, nextPageBid);
     }
     Entry n{};
     n.key = nid;
@@ -208,14 +238,15 @@ inline StoreFacts WriteLargeStore(const std::string& path, const GeneratorOption
     Put(n.bytes + 8, dataBid, 8);
     Put(n.bytes + 16, subBid, 8);
     Put(n.bytes + 24, 0x8022, 4);  // a folder as parent
-    nodes.push_back(n);
+    nodeLeaves.Add(n);
+    if (nodeLeaves.Full()) nodeLeaves.Flush(out, nextPageBid);
   }
-  std::sort(blocks.begin(), blocks.end(), [](const Entry& a, const Entry& b) { return a.key < b.key; });
+  nodeLeaves.Flush(out, nextPageBid);
+  blockLeaves.Flush(out, nextPageBid);
 
   out.PadTo((out.Position() + kPage - 1) / kPage * kPage);
-  std::uint64_t nextPageBid = ((options.nodes + 1) << 2) + 0x100000;
-  const std::uint64_t nbtRoot = WriteBTree(out, nodes, 0x81, 32, nextPageBid);
-  const std::uint64_t bbtRoot = WriteBTree(out, blocks, 0x80, 24, nextPageBid);
+  const std::uint64_t nbtRoot = nodeLeaves.WriteBranches(out, nextPageBid);
+  const std::uint64_t bbtRoot = blockLeaves.WriteBranches(out, nextPageBid);
   const std::uint64_t fileSize = out.Position();
 
   Put(header.data(), 0x4E444221, 4);  // "!BDN"
@@ -233,8 +264,11 @@ inline StoreFacts WriteLargeStore(const std::string& path, const GeneratorOption
   full[513] = 1;  // permutation
   out.WriteAt(0, full.data(), full.size());
   out.Flush();
-  return StoreFacts{options.nodes, blocks.size(), fileSize};
+  return StoreFacts{options.nodes, blockCount, fileSize};
 }
+
+// Raised whenever the generator lays a store out differently.
+constexpr std::uint64_t kLayoutVersion = 2;
 
 // The store at `path`, written only when it is missing or of another size;
 // its facts are kept beside it.
@@ -242,8 +276,9 @@ inline StoreFacts EnsureLargeStore(const std::filesystem::path& path, const Gene
   const std::filesystem::path factsPath = path.string() + ".facts";
   StoreFacts facts;
   std::ifstream in(factsPath);
-  std::uint64_t nodes = 0, dataSize = 0;
-  if (in >> facts.nodes >> facts.blocks >> facts.fileSize >> nodes >> dataSize && nodes == options.nodes &&
+  std::uint64_t nodes = 0, dataSize = 0, layout = 0;
+  if (in >> facts.nodes >> facts.blocks >> facts.fileSize >> nodes >> dataSize >> layout && layout == kLayoutVersion &&
+      nodes == options.nodes &&
       dataSize == options.dataBlockSize && std::filesystem::exists(path) &&
       std::filesystem::file_size(path) == facts.fileSize) {
     return facts;
@@ -251,7 +286,7 @@ inline StoreFacts EnsureLargeStore(const std::filesystem::path& path, const Gene
   std::filesystem::create_directories(path.parent_path());
   facts = WriteLargeStore(path.string(), options);
   std::ofstream(factsPath) << facts.nodes << ' ' << facts.blocks << ' ' << facts.fileSize << ' ' << options.nodes << ' '
-                           << options.dataBlockSize << '\n';
+                           << options.dataBlockSize << ' ' << kLayoutVersion << '\n';
   return facts;
 }
 

@@ -31,7 +31,7 @@ const benchstore::FolderStoreFacts& Facts() {
 struct Loaded {
   std::unique_ptr<PstClass> store = std::make_unique<PstClass>();
   std::vector<NodeEntry> nodes;
-  std::map<std::uint64_t, std::uint32_t> nidMap;
+  CompactKeyMap<std::uint32_t> nidMap;
   bool ok = false;
 };
 

@@ -1,8 +1,12 @@
 // Reading items of a generated Unicode store of 10,000 realistic items: every
-// summary of every folder, as the folder listing does, and every full record
-// with its attachment data, as the preview and the writers do. Reports items
-// per second. The store is generated once into the temporary folder and reused.
+// summary of every folder, as the folder listing does, every full record with
+// its attachment data, as the preview and the writers do, and every message
+// written as EML with its attachments, beside a plain read of the file. Reports
+// items per second. The store is generated once into the temporary folder and
+// reused.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -123,8 +127,61 @@ void BM_EveryRecordWithAttachmentData(benchmark::State& state) {
   state.counters["attachment_MB"] = static_cast<double>(attachmentBytes / state.iterations()) / 1e6;
 }
 
+// The whole file read once in 1 MiB pieces: the floor of anything that reads every item.
+void BM_PlainReadOfTheStore(benchmark::State& state) {
+  const std::string path = (BenchDir() / "messages_unicode.pst").string();
+  Facts();
+  std::vector<char> buffer(std::size_t{1} << 20);
+  for (auto _ : state) {
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    std::uint64_t total = 0;
+    for (ssize_t n; (n = ::read(fd, buffer.data(), buffer.size())) > 0;) total += static_cast<std::uint64_t>(n);
+    ::close(fd);
+    benchmark::DoNotOptimize(total);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(Facts().fileSize * state.iterations()));
+  state.counters["file_MB"] = static_cast<double>(Facts().fileSize) / 1e6;
+}
+
+// Every message record read and written as EML (attachments and embedded items
+// included) into a temporary folder, each file replaced by the next pass.
+void BM_EveryMessageAsEml(benchmark::State& state) {
+  auto store = OpenStore();
+  const auto folders = FolderMessages(*store);
+  const fs::path out = BenchDir() / "eml";
+  fs::create_directories(out);
+  std::int64_t items = 0;
+  std::uint64_t failed = 0, bytes = 0;
+  for (auto _ : state) {
+    for (const auto& messages : folders) {
+      for (const std::uint64_t nid : messages) {
+        MessageRecord* record = store->GetMessageRecord(nid);
+        if (!record) {
+          ++failed;
+          continue;
+        }
+        const std::string path = (out / (std::to_string(nid) + ".eml")).string();
+        if (store->SaveItemAsEml(record, CString(path), nid, 0, CString()).IsEmpty()) ++failed;
+        PstClass::FreeMessageRecord(record);
+        ++items;
+      }
+    }
+  }
+  for (const auto& entry : fs::directory_iterator(out)) bytes += entry.file_size();
+  fs::remove_all(out);
+  if (items / static_cast<std::int64_t>(state.iterations()) != static_cast<std::int64_t>(Facts().messages) || failed) {
+    state.SkipWithError("not every message was written");
+  }
+  state.SetItemsProcessed(items);
+  state.counters["per_message"] = benchmark::Counter(static_cast<double>(items),
+                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["eml_MB"] = static_cast<double>(bytes) / 1e6;
+}
+
+BENCHMARK(BM_PlainReadOfTheStore)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_EverySummaryOfEveryFolder)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_EveryRecordWithAttachmentData)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_EveryMessageAsEml)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 #include "export/WriterSupport.h"
 
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -7,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "export/AnsiAttachmentData.h"
 #include "platform/CodePage.h"
@@ -37,6 +39,52 @@ CString StoreText(const PstClass& store, const std::uint8_t* text) {
 
 std::uint64_t RecordFileTime(const std::uint8_t* fileTime) { return fileTime ? GetLe64(fileTime) : 0; }
 
+namespace {
+
+// Collect buffers are large and wanted once per attachment. Each thread maps
+// them once and keeps a few spare: a returned buffer hands its pages back to
+// the system, so that it reads as zeros when lent again, at a cost that
+// follows the bytes written into it rather than its size.
+class SpareBuffers {
+ public:
+  ~SpareBuffers() {
+    for (const Spare& spare : m_spares) ::munmap(spare.data, spare.size);
+  }
+  std::uint8_t* Take(std::size_t size) {
+    for (auto it = m_spares.begin(); it != m_spares.end(); ++it) {
+      if (it->size != size) continue;
+      std::uint8_t* data = it->data;
+      m_spares.erase(it);
+      return data;
+    }
+    void* data = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    return data == MAP_FAILED ? nullptr : static_cast<std::uint8_t*>(data);
+  }
+  void Give(std::uint8_t* data, std::size_t size) {
+    // Nested writers (embedded items) hold one buffer per level; only a few are kept.
+    if (m_spares.size() < kKept && ::madvise(data, size, MADV_DONTNEED) == 0) {
+      try {
+        m_spares.push_back({data, size});
+        return;
+      } catch (...) {
+      }
+    }
+    ::munmap(data, size);
+  }
+
+ private:
+  struct Spare {
+    std::uint8_t* data;
+    std::size_t size;
+  };
+  static constexpr std::size_t kKept = 2;
+  std::vector<Spare> m_spares;
+};
+
+thread_local SpareBuffers t_spareBuffers;
+
+}  // namespace
+
 AttachmentBuffer::AttachmentBuffer(PstClass& store, std::uint64_t capacity) : m_store(store), m_capacity(capacity) {}
 
 AttachmentBuffer::~AttachmentBuffer() { Release(); }
@@ -44,7 +92,7 @@ AttachmentBuffer::~AttachmentBuffer() { Release(); }
 bool AttachmentBuffer::Allocate() {
   Release();
   ++m_store.m_bCopyAttachmentData;
-  m_buffer = static_cast<std::uint8_t*>(std::calloc(static_cast<std::size_t>(m_capacity), 1));
+  m_buffer = m_capacity ? t_spareBuffers.Take(static_cast<std::size_t>(m_capacity)) : nullptr;
   if (!m_buffer) {
     m_store.m_bCopyAttachmentData = 0;
     return false;
@@ -78,7 +126,7 @@ void AttachmentBuffer::Release() {
       m_store.m_attachmentCursor = nullptr;
       m_store.m_attachmentCapacity = 0;
     }
-    std::free(m_buffer);
+    t_spareBuffers.Give(m_buffer, static_cast<std::size_t>(m_capacity));
     m_buffer = nullptr;
   }
   m_store.m_bCopyAttachmentData = 0;

@@ -40,8 +40,9 @@ std::uint64_t RecordFileTime(const std::uint8_t* fileTime);
 
 // Lends the store an attachment buffer for the time of one attachment: while it
 // lives the store's block reads copy what they read into it (never past its
-// capacity). Releasing it (or its end) frees the buffer and clears the store's
-// copy counter, so that no later read copies anything.
+// capacity). Releasing it (or its end) returns the buffer and clears the store's
+// copy counter, so that no later read copies anything. The memory is mapped once
+// per thread and lent again: each lending reads as zeros, whatever was written before.
 class AttachmentBuffer {
  public:
   AttachmentBuffer(PstClass& store, std::uint64_t capacity);

@@ -1,5 +1,7 @@
 #include "mime/CodeBase64.h"
 
+#include <algorithm>
+
 namespace mime {
 namespace {
 
@@ -15,6 +17,15 @@ int DigitValue(unsigned char c) {
   return -1;
 }
 
+// Three bytes become four characters.
+inline void EncodeGroup(const unsigned char* in, char* out) {
+  const unsigned v = (unsigned{in[0]} << 16) | (unsigned{in[1]} << 8) | in[2];
+  out[0] = kAlphabet[v >> 18];
+  out[1] = kAlphabet[(v >> 12) & 0x3F];
+  out[2] = kAlphabet[(v >> 6) & 0x3F];
+  out[3] = kAlphabet[v & 0x3F];
+}
+
 }  // namespace
 
 std::size_t CMimeCodeBase64::GetEncodeLength() const {
@@ -27,6 +38,46 @@ std::size_t CMimeCodeBase64::GetDecodeLength() const {
 }
 
 std::size_t CMimeCodeBase64::Encode(char* output, std::size_t size) const {
+  const std::size_t n = m_inputLength;
+  const std::size_t characters = (n / 3 + (n % 3 != 0 ? 1 : 0)) * 4;
+  const std::size_t lines = characters / kLineLength + (characters % kLineLength != 0 ? 1 : 0);
+  if (size >= characters + (m_lineBreaks ? 2 * lines : 0)) return EncodeWhole(output);
+  return EncodeCut(output, size);
+}
+
+std::size_t CMimeCodeBase64::EncodeWhole(char* output) const {
+  const auto* in = reinterpret_cast<const unsigned char*>(m_input);
+  const std::size_t n = m_inputLength;
+  const std::size_t groupsPerLine = m_lineBreaks ? kLineLength / 4 : n / 3 + 1;
+  char* out = output;
+  std::size_t i = 0;
+  while (n - i >= 3) {
+    const std::size_t groups = std::min(groupsPerLine, (n - i) / 3);
+    for (std::size_t g = 0; g < groups; ++g, i += 3, out += 4) EncodeGroup(in + i, out);
+    if (m_lineBreaks && groups == groupsPerLine) {
+      *out++ = '\r';
+      *out++ = '\n';
+    }
+  }
+  const std::size_t rest = n - i;
+  if (rest != 0) {
+    const unsigned char last[3] = {in[i], rest == 2 ? in[i + 1] : static_cast<unsigned char>(0), 0};
+    EncodeGroup(last, out);
+    out += 4;
+    out[-1] = '=';
+    if (rest == 1) out[-2] = '=';
+  }
+  // The last line ends with a break unless it is a full one, which has its break already.
+  if (m_lineBreaks && out != output && out[-1] != '\n') {
+    *out++ = '\r';
+    *out++ = '\n';
+  }
+  return static_cast<std::size_t>(out - output);
+}
+
+std::size_t CMimeCodeBase64::EncodeCut(char* output, std::size_t size) const {
+  // Byte by byte, so that a buffer too small for the whole output takes the
+  // same leading characters as ever.
   const auto* in = reinterpret_cast<const unsigned char*>(m_input);
   const std::size_t n = m_inputLength;
   std::size_t pos = 0;

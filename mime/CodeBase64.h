@@ -16,6 +16,11 @@ class CMimeCodeBase64 : public CMimeCodeBase {
   std::size_t Decode(char* output, std::size_t size) override;
 
  private:
+  // Whole groups and whole lines at a time, into a buffer that holds all of it.
+  std::size_t EncodeWhole(char* output) const;
+  // Byte by byte, into a smaller buffer: the output is cut where it fills.
+  std::size_t EncodeCut(char* output, std::size_t size) const;
+
   bool m_lineBreaks = true;
 };
 

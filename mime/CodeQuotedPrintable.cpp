@@ -1,5 +1,6 @@
 #include "mime/CodeQuotedPrintable.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "mime/CharClasses.h"
@@ -9,6 +10,10 @@ namespace {
 
 constexpr char kHexDigits[] = "0123456789ABCDEF";
 constexpr long long kMaxLine = 75;  // characters before the "=" of a soft break
+
+// Bytes that always go out as they are: printable, neither "=" nor a blank,
+// and (in text) neither a line end nor the dot of an SMTP end line.
+bool IsPlain(unsigned char c, bool binary) { return c >= 0x21 && c <= 0x7E && c != '=' && (binary || c != '.'); }
 
 }  // namespace
 
@@ -31,6 +36,17 @@ std::size_t CMimeCodeQP::Encode(char* output, std::size_t size) const {
   std::size_t blank = 0;  // output position of the last blank on the line
 
   for (std::size_t i = 0; i < n && pos < size; ++i) {
+    // A run of plain bytes that fits on the line is copied whole.
+    if (line < kMaxLine && IsPlain(in[i], m_binary)) {
+      const std::size_t room = std::min(static_cast<std::size_t>(kMaxLine - line), size - pos);
+      std::size_t run = 1;
+      while (run < room && i + run < n && IsPlain(in[i + run], m_binary)) ++run;
+      std::memcpy(output + pos, in + i, run);
+      pos += run;
+      line += static_cast<long long>(run);
+      i += run - 1;
+      continue;
+    }
     const unsigned char c = in[i];
     bool encoded;
     if (c == ' ' || c == '\t') {

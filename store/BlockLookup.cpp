@@ -21,9 +21,8 @@ BlockInfo InfoFromRecord(const BlockRecord& record, std::uint64_t nid) {
 }  // namespace
 
 const std::uint64_t* PstClass::FindBlockRecordNumber(std::uint64_t bid) const {
-  auto it = m_blockMap.find(bid);
-  if (it == m_blockMap.end()) it = m_blockMap.find(BlockKey(bid));
-  return it == m_blockMap.end() ? nullptr : &it->second;
+  const std::uint64_t* number = m_blockMap.Find(bid);
+  return number ? number : m_blockMap.Find(BlockKey(bid));
 }
 
 BlockInfo* PstClass::LookupBlock(std::uint64_t bid) {
@@ -42,9 +41,9 @@ BlockInfo* PstClass::LookupBlock(std::uint64_t bid) {
 BlockInfo* Pst32Class::LookupBlock(std::uint64_t bid) {
   m_blockInfo = BlockInfo{};
   try {
-    const auto it = m_blockMap.find(BlockKey(bid));
-    if (it == m_blockMap.end()) return nullptr;
-    m_blockInfo = InfoFromRecord(ReadBlockRecord(it->second), 0);
+    const std::uint64_t* number = m_blockMap.Find(BlockKey(bid));
+    if (!number) return nullptr;
+    m_blockInfo = InfoFromRecord(ReadBlockRecord(*number), 0);
     return &m_blockInfo;
   } catch (...) {
     m_blockInfo = BlockInfo{};

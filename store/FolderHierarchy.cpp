@@ -50,15 +50,15 @@ bool IsNoLink(std::int64_t link) { return link == kNoLink; }
 
 // The parent index each node will get, looked up as BuildFolderTree does.
 std::vector<std::int64_t> PlannedParents(const std::vector<NodeEntry>& nodes,
-                                         const std::map<std::uint64_t, std::uint32_t>& nidMap) {
+                                         const CompactKeyMap<std::uint32_t>& nidMap) {
   std::vector<std::int64_t> parents(nodes.size(), 0);
   for (std::size_t i = 0; i < nodes.size(); ++i) {
     if (!IsNoLink(nodes[i].parent)) {
       parents[i] = nodes[i].parent;
       continue;
     }
-    const auto found = nidMap.find(nodes[i].parentNid);
-    parents[i] = found == nidMap.end() ? 0 : found->second;
+    const std::uint32_t* found = nidMap.Find(nodes[i].parentNid);
+    parents[i] = found ? *found : 0;
   }
   return parents;
 }
@@ -120,11 +120,11 @@ std::vector<NodeEntry> PstClass::BuildFolderTree() {
       LoadStoreRecordKey(folders::kMessageStoreNid);
     }
     if (node.nid == folders::kDeletedItemsNid) m_deletedItemsIndex = i;
-    const auto found = m_nidMap.find(node.parentNid);
-    if (found == m_nidMap.end()) {
+    const std::uint32_t* found = m_nidMap.Find(node.parentNid);
+    if (!found) {
       node.parent = 0;
     } else if (IsNoLink(node.parent)) {
-      node.parent = found->second;
+      node.parent = *found;
     }
     if (cut[i]) node.parent = 0;
     LinkNodeToParent(i);

@@ -34,10 +34,8 @@ void PstClass::AddNodeLeafEntry(std::uint64_t nid, std::uint64_t dataBid, std::u
   m_nodeEntry.dataBid = dataBid;
   m_nodeEntry.subnodeBid = subnodeBid;
   m_nodeEntry.parentNid = parentNid;
-  // A sound tree gives ids in rising order, so the end is the usual place to insert.
-  const std::size_t before = m_nidMap.size();
-  m_nidMap.try_emplace(m_nidMap.end(), nid, static_cast<std::uint32_t>(m_nextNodeIndex));
-  if (m_nidMap.size() == before) return;  // the first entry of an id wins
+  // the first entry of an id wins
+  if (!m_nidMap.emplace(nid, static_cast<std::uint32_t>(m_nextNodeIndex))) return;
   m_nodes.push_back(m_nodeEntry);
   ++m_nextNodeIndex;
 }

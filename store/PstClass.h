@@ -18,6 +18,7 @@
 #include "store/BTreePage.h"
 #include "store/BlockReadRequest.h"
 #include "store/BlockRecord.h"
+#include "store/CompactKeyMap.h"
 #include "store/MallocBuffer.h"
 #include "store/NodeEntry.h"
 #include "store/SignatureSearch.h"
@@ -177,12 +178,12 @@ class PstClass {
 
   // ---- node index ----
   std::vector<NodeEntry> m_nodes;
-  std::map<std::uint64_t, std::uint32_t> m_nidMap;
+  CompactKeyMap<std::uint32_t> m_nidMap;
   std::uint64_t m_nextNodeIndex = 1;
   std::uint64_t m_deletedItemsIndex = 0;
 
   // ---- block index ----
-  std::map<std::uint64_t, std::uint64_t> m_blockMap;
+  CompactKeyMap<std::uint64_t> m_blockMap;
   std::uint64_t m_nextBlockRecord = 1;
   BlockInfo m_blockInfo;
   std::map<std::uint64_t, std::uint8_t> m_missingBlocks;

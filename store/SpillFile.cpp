@@ -10,10 +10,7 @@ constexpr std::size_t kSpillBatchBytes = 64 * 1024;
 
 void PstClass::AddBlockLeafEntry(const BlockRecord& record) {
   m_blockRecord = record;
-  // A sound tree gives ids in rising order, so the end is the usual place to insert.
-  const std::size_t before = m_blockMap.size();
-  m_blockMap.try_emplace(m_blockMap.end(), BlockKey(record.bid), m_nextBlockRecord);
-  if (m_blockMap.size() == before) return;  // the first entry of a key wins
+  if (!m_blockMap.emplace(BlockKey(record.bid), m_nextBlockRecord)) return;  // the first entry of a key wins
   std::uint8_t raw[BlockRecord::kRecordSize];
   record.Store(raw);
   m_spillPending.insert(m_spillPending.end(), raw, raw + sizeof raw);

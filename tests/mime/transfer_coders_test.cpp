@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iterator>
 #include <memory>
 #include <random>
@@ -173,6 +174,64 @@ TEST(TransferCoderTest, QuotedPrintableLinesStayWithinSeventySixCharacters) {
       }
     }
     ASSERT_LE(encoded.size() - lineStart, 76u) << encoded;
+  }
+}
+
+// Base64 as RFC 2045 writes it: 76 characters a line, each line ended by CR LF.
+std::string ReferenceBase64(const std::string& input, bool lineBreaks) {
+  static const char* const kDigits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string flat;
+  for (std::size_t i = 0; i < input.size(); i += 3) {
+    unsigned v = 0;
+    const std::size_t n = std::min<std::size_t>(3, input.size() - i);
+    for (std::size_t k = 0; k < 3; ++k) v = (v << 8) | (k < n ? static_cast<unsigned char>(input[i + k]) : 0u);
+    for (std::size_t k = 0; k < 4; ++k) flat += k <= n ? kDigits[(v >> (18 - 6 * k)) & 0x3F] : '=';
+  }
+  if (!lineBreaks) return flat;
+  std::string lines;
+  for (std::size_t i = 0; i < flat.size(); i += 76) lines += flat.substr(i, 76) + "\r\n";
+  return lines;
+}
+
+// Lengths around whole groups and whole lines: the output is the reference's,
+// and a room too small for all of it takes a leading part of the same output.
+TEST(TransferCoderTest, EncodingAtEdgeLengthsMatchesTheReferenceAndItsCutForm) {
+  std::mt19937 rng(31);
+  for (std::size_t length = 0; length <= 240; ++length) {
+    for (int flavour = 0; flavour < 3; ++flavour) {
+      const std::string input = RandomBytes(rng, length, flavour);
+      ASSERT_EQ(Convert(Kind::kBase64Lines, input, true), ReferenceBase64(input, true)) << length;
+      ASSERT_EQ(Convert(Kind::kBase64Flat, input, true), ReferenceBase64(input, false)) << length;
+      // (A short room makes quoted-printable drop an encoded byte and go on, so only base64 is a prefix.)
+      for (Kind kind : {Kind::kBase64Lines, Kind::kBase64Flat}) {
+        const std::string whole = Convert(kind, input, true);
+        for (std::size_t shortBy = 1; shortBy <= std::min<std::size_t>(4, whole.size()); ++shortBy) {
+          auto coder = MakeCoder(kind);
+          coder->SetInput(input.data(), input.size(), true);
+          std::string cut(whole.size() - shortBy, '\0');
+          cut.resize(coder->GetOutput(cut.data(), cut.size()));
+          ASSERT_EQ(whole.substr(0, cut.size()), cut) << "kind " << static_cast<int>(kind) << ", " << length;
+        }
+      }
+    }
+  }
+}
+
+TEST(TransferCoderTest, QuotedPrintableRunsBreakAtTheLineEdge) {
+  const CodeRow rows[] = {
+      CodeRow{Kind::kQpText, std::string(75, 'x'), std::string(75, 'x')},
+      CodeRow{Kind::kQpText, std::string(76, 'x'), std::string(75, 'x') + "=\r\nx"},
+      CodeRow{Kind::kQpText, std::string(150, 'x'), std::string(75, 'x') + "=\r\n" + std::string(75, 'x')},
+      CodeRow{Kind::kQpText, std::string(74, 'x') + "=y", std::string(74, 'x') + "=\r\n=3Dy"},
+      CodeRow{Kind::kQpText, std::string(71, 'x') + "=y", std::string(71, 'x') + "=3Dy"},
+      CodeRow{Kind::kQpText, std::string(40, 'x') + "\r\n" + std::string(75, 'y'),
+              std::string(40, 'x') + "\r\n" + std::string(75, 'y')},
+      CodeRow{Kind::kQpText, "a\r\n.\r\n" + std::string(80, 'b'), "a\r\n=2E\r\n" + std::string(75, 'b') + "=\r\nbbbbb"},
+      CodeRow{Kind::kQpBinary, std::string(70, 'x') + "..\r\n" + std::string(5, 'z'),
+              std::string(70, 'x') + "..=0D=\r\n=0Azzzzz"},
+  };
+  for (std::size_t i = 0; i < std::size(rows); ++i) {
+    EXPECT_EQ(Convert(rows[i].kind, rows[i].input, true), rows[i].expected) << "row " << i;
   }
 }
 

@@ -42,12 +42,12 @@ NodeEntry Node(std::uint64_t nid, std::uint32_t parentNid) {
 void Fill(PstClass& store, const std::vector<std::pair<std::uint64_t, std::uint32_t>>& nodes) {
   NodeEntry placeholder = Node(0, 1);
   store.m_nodes.push_back(placeholder);
-  store.m_nidMap[0] = 0;
+  store.m_nidMap.insert_or_assign(0, 0);
   for (const auto& [nid, parent] : nodes) {
-    store.m_nidMap[nid] = static_cast<std::uint32_t>(store.m_nodes.size());
+    store.m_nidMap.insert_or_assign(nid, static_cast<std::uint32_t>(store.m_nodes.size()));
     store.m_nodes.push_back(Node(nid, parent));
   }
-  store.m_nidMap[kSentinelKey] = kSentinelNodeIndex;
+  store.m_nidMap.insert_or_assign(kSentinelKey, kSentinelNodeIndex);
 }
 
 // Children of a node in chain order; fails the test instead of looping.

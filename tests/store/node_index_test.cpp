@@ -56,8 +56,8 @@ TEST_P(NodeIndexShapeTest, LoadsEveryEntryInPageOrder) {
     EXPECT_EQ(got.nextSibling, kNoLink);
     EXPECT_EQ(store.m_nidMap.at(got.nid), i + 1);
   }
-  EXPECT_EQ(store.m_nidMap.rbegin()->first, kSentinelKey);
-  EXPECT_EQ(store.m_nidMap.rbegin()->second, kSentinelNodeIndex);
+  EXPECT_EQ(std::prev(store.m_nidMap.end())->first, kSentinelKey);
+  EXPECT_EQ(std::prev(store.m_nidMap.end())->second, kSentinelNodeIndex);
   EXPECT_EQ(store.m_nextNodeIndex, built.nodes.size() + 1);
 
   ASSERT_EQ(store.m_blockMap.size(), built.blocks.size() + 1);

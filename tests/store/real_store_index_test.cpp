@@ -79,7 +79,7 @@ TEST_P(RealStoreIndexTest, IndexesHoldExactlyTheExpectedEntries) {
     EXPECT_EQ(store.m_nidMap.at(node.nid), i);
   }
   EXPECT_EQ(store.m_nidMap.size(), nodes.rows.size() + 2);  // the placeholder's 0 and the sentinel
-  EXPECT_EQ(store.m_nidMap.rbegin()->first, kSentinelKey);
+  EXPECT_EQ(std::prev(store.m_nidMap.end())->first, kSentinelKey);
 
   const CsvRows blocks = ReadCsv(TestDataPath("pstsdk/expected/" + name + ".bbt.csv"));
   ASSERT_FALSE(blocks.rows.empty());
