@@ -21,9 +21,21 @@ class CompactKeyMap {
   struct Entry {
     std::uint64_t first;
     Value second;
+    bool operator==(const Entry&) const = default;
   };
   // A deque grows without moving what it holds, so the run never needs twice its size.
   using const_iterator = typename std::deque<Entry>::const_iterator;
+
+  // Same keys with the same values.
+  friend bool operator==(const CompactKeyMap& a, const CompactKeyMap& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
+  }
+  // The pairs as an ordered map, for comparisons.
+  std::map<std::uint64_t, Value> ToMap() const {
+    std::map<std::uint64_t, Value> out;
+    for (const Entry& entry : *this) out.emplace_hint(out.end(), entry.first, entry.second);
+    return out;
+  }
 
   std::size_t size() const { return m_run.size() + m_side.size(); }
   bool empty() const { return m_run.empty() && m_side.empty(); }

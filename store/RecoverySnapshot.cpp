@@ -145,8 +145,9 @@ std::vector<SnapshotMapPair> BlockMapPairs(const PstClass& store) {
 }
 
 void InsertBlockMapPair(PstClass& store, const SnapshotMapPair& pair) {
-  // Saved pairs come in ascending order, so the end is the usual place.
-  store.m_blockMap.try_emplace(store.m_blockMap.end(), pair.key, pair.recordNumber);
+  // The first value of a key wins; saved pairs come in ascending order, which
+  // the map appends cheaply.
+  store.m_blockMap.emplace(pair.key, pair.recordNumber);
 }
 
 // ------------------------------------------------------------------ writing

@@ -167,7 +167,7 @@ TEST_F(SnapshotCommandTest, StandardAndAdvancedRunsComeBackWithoutTheIndexes) {
     const std::vector<std::string> rows = ListFolder(c.folder);
     ASSERT_FALSE(rows.empty());
     const std::vector<NodeLinks> links = Links(*m_frame->m_pStore);
-    const std::map<std::uint64_t, std::uint64_t> blocks = m_frame->m_pStore->m_blockMap;
+    const std::map<std::uint64_t, std::uint64_t> blocks = m_frame->m_pStore->m_blockMap.ToMap();
 
     const fs::path snapshot = Base() / "run.OSTRECQORDAX";
     boxes.Clear();
@@ -202,7 +202,7 @@ TEST_F(SnapshotCommandTest, StandardAndAdvancedRunsComeBackWithoutTheIndexes) {
     EXPECT_EQ(theApp.GetProcessRunning(), 0);
     ASSERT_NE(m_frame->m_pStore, nullptr);
     EXPECT_EQ(Links(*m_frame->m_pStore), links);
-    EXPECT_EQ(m_frame->m_pStore->m_blockMap, blocks);
+    EXPECT_EQ(m_frame->m_pStore->m_blockMap.ToMap(), blocks);
     EXPECT_TRUE(fs::exists(TempFolder() / (c.mode == 1 ? "stdTmp.txt" : "AdvTmp.txt")));
     EXPECT_EQ(TreeLines(*m_frame), tree);
     EXPECT_EQ(ListFolder(c.folder), rows);

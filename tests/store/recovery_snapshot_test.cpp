@@ -200,7 +200,7 @@ TEST_F(RecoverySnapshotTest, RepeatedKeysKeepTheirFirstValue) {
   ASSERT_EQ(Read(bytes, contents), SnapshotReadResult::Ok);
   PstClass store;
   RestoreStoreState(store, contents);
-  EXPECT_EQ(store.m_blockMap, (std::map<std::uint64_t, std::uint64_t>{{4, 2}, {8, 1}}));
+  EXPECT_EQ(store.m_blockMap.ToMap(), (std::map<std::uint64_t, std::uint64_t>{{4, 2}, {8, 1}}));
 }
 
 // Every cut short of the whole file is refused; so is a count or length that
