@@ -9,6 +9,7 @@
 #include "app/AppMessages.h"
 #include "app/LogTimeStamp.h"
 #include "app/MainFrame.h"
+#include "app/StopQuestion.h"
 #include "app/UiThread.h"
 #include "app/VantrelToolsKestruneApp.h"
 #include "app/WorkerThreads.h"
@@ -54,6 +55,7 @@ unsigned RunScanThread(CMainFrame* frame, ScanMode mode) {
   }
   if (ok == 0) {
     theApp.SetProcessRunning(0);
+    CloseStopQuestion();
     frame->KillProgressTimer();
     frame->ShowProgressBar(false);
     frame->AddLogLine(CString(kScanAbortedText));
@@ -77,6 +79,7 @@ unsigned RunScanThread(CMainFrame* frame, ScanMode mode) {
   SendMessageW(frame, WM_SET_PROGRESS_POS, 100, 0);
   frame->ShowProgressBar(false);
   theApp.SetProcessRunning(0);
+  CloseStopQuestion();
   frame->SetCaptionText(CString("Click on folder to see recovered emails."));
   frame->AddLogLine(CString(kScanCompletedText));
   Inform(kScanCompletedText);
@@ -189,12 +192,15 @@ void CMainFrame::DropStore(bool close, const CString& spillPath) {
 
 namespace {
 
-// Opens the spill file in the temporary folder; its path, or empty.
+// Opens the spill file in the temporary folder; its path, or empty. It holds
+// block records of the user's mail store: private to the user, and a link
+// planted at its name is not followed.
 CString OpenSpillFile(PstClass& store, const char* name) {
   const CString folder = theApp.GetTempFolderPath();
   if (folder.IsEmpty()) return CString();
   const CString path = folder + name;
-  if (!store.m_spillFile.Open(path, CFile::modeCreate | CFile::modeReadWrite | CFile::typeBinary)) return CString();
+  const unsigned flags = CFile::modeCreate | CFile::modeReadWrite | CFile::typeBinary | CFile::modePrivate;
+  if (!store.m_spillFile.Open(path, flags)) return CString();
   return path;
 }
 
