@@ -133,7 +133,7 @@ namespace writertest {
 // What Python's standard email package finds in a message file, one fact per
 // line (see tests/mime/email_dump.py); empty with a failure when it cannot run.
 inline std::string DumpWithPython(const fs::path& message) {
-  const fs::path script = fs::path(__FILE__).parent_path().parent_path() / "mime" / "email_dump.py";
+  const fs::path script = fs::path(MIME_TEST_DIR) / "email_dump.py";
   const fs::path out = fs::path(message.string() + ".dump");
   const std::string command = "python3 '" + script.string() + "' '" + message.string() + "' > '" + out.string() +
                               "' 2>&1";

@@ -15,7 +15,7 @@ const fs::path kSamples = fs::path(OSTREC_TESTDATA_DIR) / "pst_to_eml";
 
 // What eml_facts.py finds in a message, as a sorted set of lines.
 std::multiset<std::string> Facts(const fs::path& message) {
-  const fs::path script = fs::path(__FILE__).parent_path() / "eml_facts.py";
+  const fs::path script = fs::path(EXPORT_TEST_DIR) / "eml_facts.py";
   const fs::path out = fs::temp_directory_path() / ("ostrec_facts_" + std::to_string(::getpid()) + ".txt");
   const std::string command = "python3 '" + script.string() + "' '" + message.string() + "' > '" + out.string() + "' 2>&1";
   const int status = std::system(command.c_str());
