@@ -9,6 +9,7 @@
 #include "app/MainFrame.h"
 #include "app/MessageClassTable.h"
 #include "app/ScanThreads.h"
+#include "app/StopQuestion.h"
 #include "app/VantrelToolsKestruneApp.h"
 #include "app/controls/VantrelGridCtrl.h"
 #include "app/controls/XHtmlTree.h"
@@ -71,6 +72,7 @@ unsigned DeepScanThreadProc(CMainFrame* frame) {
   // Stop clears the flag: the rows listed by then stay, and the log says so.
   const bool stopped = theApp.GetProcessRunning() == 0;
   theApp.SetProcessRunning(0);
+  CloseStopQuestion();
   if (stopped) frame->AddLogLine(StoppedScanLogLine(0, static_cast<std::uint64_t>(rows)));
   frame->AddLogLine(CString(kDeepScanCompletedText));
   Inform(kDeepScanCompletedText);

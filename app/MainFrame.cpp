@@ -19,6 +19,7 @@
 #include "app/PageOpener.h"
 #include "app/RibbonBar.h"
 #include "app/RibbonStatusBar.h"
+#include "app/StopQuestion.h"
 #include "app/UiThread.h"
 #include "app/VantrelToolsKestruneApp.h"
 #include "app/VisualManager.h"
@@ -409,10 +410,8 @@ bool CMainFrame::RefuseWhileBusy() {
 
 void CMainFrame::OnStop() {
   if (theApp.GetProcessRunning() == 0) return;
-  if (AfxMessageBox(CString("Are you sure to stop the running process?"), MB_YESNO | MB_ICONINFORMATION) == IDYES) {
-    // The worker ends at its next poll; IsProcessBusy stays true until it has.
-    theApp.SetProcessRunning(0);
-  }
+  // On Yes the worker ends at its next poll; IsProcessBusy stays true until it has.
+  AskToStopRunningProcess();
 }
 
 void CMainFrame::OnApplicationLook(UINT id) {

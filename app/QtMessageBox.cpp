@@ -2,9 +2,15 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <vector>
 
 #include "app/QtString.h"
 #include "app/UiThread.h"
+
+namespace {
+// The boxes open now, innermost last; touched on the UI thread only.
+std::vector<QMessageBox*> g_openBoxes;
+}  // namespace
 
 int ShowQtMessageBox(QWidget* owner, const CString& text, const CString& caption, UINT type) {
   QMessageBox box(owner);
@@ -28,11 +34,23 @@ int ShowQtMessageBox(QWidget* owner, const CString& text, const CString& caption
       break;
     default: box.setStandardButtons(QMessageBox::Ok); break;
   }
-  switch (box.exec()) {
+  g_openBoxes.push_back(&box);
+  const int answer = box.exec();
+  std::erase(g_openBoxes, &box);
+  switch (answer) {
     case QMessageBox::Yes: return IDYES;
     case QMessageBox::No: return IDNO;
     case QMessageBox::Cancel: return IDCANCEL;
     default: return (type & 0xF) == MB_YESNO ? IDNO : IDOK;
+  }
+}
+
+void CloseQtMessageBoxes(const CString& text) {
+  const QString wanted = ToQString(text);
+  for (QMessageBox* box : std::vector<QMessageBox*>(g_openBoxes)) {
+    if (box->text() != wanted) continue;
+    const bool yesNo = box->standardButtons() == (QMessageBox::Yes | QMessageBox::No);
+    box->done(yesNo ? QMessageBox::No : QMessageBox::Ok);
   }
 }
 

@@ -13,3 +13,6 @@ MessageBoxHandler MakeQtMessageBoxHandler(QWidget* owner = nullptr);
 
 // Maps the framework's box type to Qt's buttons and icon and back; exposed for tests.
 int ShowQtMessageBox(QWidget* owner, const CString& text, const CString& caption, UINT type);
+
+// Closes every open box showing `text`, as if No (or OK) was pressed. UI thread only.
+void CloseQtMessageBoxes(const CString& text);

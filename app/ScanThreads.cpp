@@ -8,6 +8,7 @@
 #include "app/AppMessages.h"
 #include "app/LogTimeStamp.h"
 #include "app/MainFrame.h"
+#include "app/StopQuestion.h"
 #include "app/UiThread.h"
 #include "app/VantrelToolsKestruneApp.h"
 #include "app/WorkerThreads.h"
@@ -81,6 +82,7 @@ unsigned RunScanThread(CMainFrame* frame, ScanMode mode) {
   const bool stopped = theApp.GetProcessRunning() == 0;
   theApp.SetProcessRunning(0);
   if (stopped) frame->AddLogLine(ListedSoFar(*frame));
+  CloseStopQuestion();
   frame->SetCaptionText(CString("Click on folder to see recovered emails."));
   frame->AddLogLine(CString(kScanCompletedText));
   Inform(kScanCompletedText);
@@ -92,6 +94,7 @@ unsigned RunScanThread(CMainFrame* frame, ScanMode mode) {
 unsigned EndAbortedScan(CMainFrame* frame) {
   if (theApp.GetProcessRunning() == 0) frame->AddLogLine(StoppedScanLogLine(0, 0));
   theApp.SetProcessRunning(0);
+  CloseStopQuestion();
   frame->KillProgressTimer();
   frame->ShowProgressBar(false);
   frame->AddLogLine(CString(kScanAbortedText));
@@ -209,13 +212,11 @@ CString OpenSpillFile(PstClass& store, const char* name) {
   if (folder.IsEmpty()) return CString();
   const CString path = folder + name;
   // Whatever sits at the name goes first (a link as a link); the open then
-  // refuses a link planted since.
+  // refuses a link planted since, and keeps the file private to the user.
   std::error_code ec;
   std::filesystem::remove(std::filesystem::path(path.ToUtf8()), ec);
-  if (!store.m_spillFile.Open(path, CFile::modeCreate | CFile::modeReadWrite | CFile::modeNoFollow |
-                                        CFile::typeBinary)) {
-    return CString();
-  }
+  const unsigned flags = CFile::modeCreate | CFile::modeReadWrite | CFile::typeBinary | CFile::modePrivate;
+  if (!store.m_spillFile.Open(path, flags)) return CString();
   return path;
 }
 

@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <cstring>
 
 #include "app/TempFolder.h"
 
@@ -24,15 +26,24 @@ std::string LockFileNameForGuard(const CString& name) {
 
 namespace {
 
+// The runtime folder counts only when it is this user's and no one else may
+// write in it; anything else could let another user hold the lock.
+bool IsPrivateFolderOfThisUser(const char* path) {
+  if (path == nullptr || path[0] != '/') return false;
+  struct stat st {};
+  if (lstat(path, &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+  return st.st_uid == geteuid() && (st.st_mode & 022) == 0;
+}
+
 // Opens the lock file without following a link and without blocking on a
-// planted FIFO. Another user's existing file is opened without O_CREAT, which
-// the kernel's protection of sticky folders would refuse.
+// planted FIFO. An existing file is opened without O_CREAT, which the kernel's
+// protection of sticky folders would refuse for a file of another user.
 int OpenLockFile(const std::string& path) {
   constexpr int kFlags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
   for (int attempt = 0; attempt < 3; ++attempt) {
     int fd = open(path.c_str(), kFlags);
     if (fd >= 0 || errno != ENOENT) return fd;
-    fd = open(path.c_str(), kFlags | O_CREAT | O_EXCL, 0644);
+    fd = open(path.c_str(), kFlags | O_CREAT | O_EXCL, 0600);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
   return -1;
@@ -40,15 +51,29 @@ int OpenLockFile(const std::string& path) {
 
 }  // namespace
 
-SingleInstanceGuard::SingleInstanceGuard(const CString& name, const std::string& directory) {
-  std::string folder = directory.empty() ? SystemTempPath() : directory;
+std::string UserLockPath(const CString& name) {
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  std::string folder = IsPrivateFolderOfThisUser(runtime) ? std::string(runtime) : SystemTempPath();
   if (folder.back() != '/') folder += '/';
-  m_strLockPath = folder + LockFileNameForGuard(name);
+  std::string file = LockFileNameForGuard(name);
+  file.insert(file.size() - std::strlen(".lock"), "." + std::to_string(geteuid()));
+  return folder + file;
+}
+
+SingleInstanceGuard::SingleInstanceGuard(const CString& name, const std::string& directory) {
+  if (directory.empty()) {
+    m_strLockPath = UserLockPath(name);
+  } else {
+    m_strLockPath = directory.back() == '/' ? directory : directory + '/';
+    m_strLockPath += LockFileNameForGuard(name);
+  }
 
   const int fd = OpenLockFile(m_strLockPath);
   if (fd < 0) return;  // no guard to be had: the start goes on, as with a failed mutex
+  // Only this user's own file guards: one planted by another user would let
+  // them refuse every start.
   struct stat st {};
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid()) {
     close(fd);
     return;
   }

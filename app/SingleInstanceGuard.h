@@ -1,6 +1,8 @@
-// Guards against a second running instance, for every user of the machine: a
-// lock file in the system's temporary folder takes the place of a global named
-// mutex. The lock goes with the process, also when it ends abnormally.
+// Guards against a second running instance of the same user: a lock file of
+// that user takes the place of a named mutex. Each user has their own lock (and
+// their own temporary folder), so one user's instance never refuses another's,
+// nor can another user's file hold the lock. The lock goes with the process,
+// also when it ends abnormally.
 #pragma once
 
 #include <string>
@@ -13,7 +15,7 @@ constexpr DWORD ERROR_ALREADY_EXISTS = 183;
 
 class SingleInstanceGuard {
  public:
-  // `directory` empty means the system's temporary folder.
+  // `directory` empty means this user's own lock path (UserLockPath).
   explicit SingleInstanceGuard(const CString& name, const std::string& directory = std::string());
   ~SingleInstanceGuard();
   SingleInstanceGuard(const SingleInstanceGuard&) = delete;
@@ -32,3 +34,8 @@ class SingleInstanceGuard {
 // The lock file's name for a guard name: the part after the name space, with
 // every character that is not safe in a file name replaced by '_'.
 std::string LockFileNameForGuard(const CString& name);
+
+// This user's lock file for a guard name: in $XDG_RUNTIME_DIR when that is
+// this user's private folder, else in the system's temporary folder; the user
+// id is part of the name in either place.
+std::string UserLockPath(const CString& name);

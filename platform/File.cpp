@@ -12,9 +12,24 @@ CFile::~CFile() {
   if (m_fd >= 0) ::close(m_fd);
 }
 
+namespace {
+
+void SetOpenError(CFileException* error, int osError, const std::string& path, const char* what) {
+  if (error == nullptr) return;
+  const CFileException::Cause cause = osError == ENOENT ? CFileException::fileNotFound
+                                    : osError == EACCES || osError == EISDIR || osError == ELOOP
+                                        ? CFileException::accessDenied
+                                        : CFileException::generic;
+  *error = CFileException(cause, osError, path, what != nullptr ? what : std::strerror(osError));
+}
+
+}  // namespace
+
 bool CFile::Open(const std::string& path, unsigned flags, CFileException* error) {
   Abort();
-  int oflags = O_CLOEXEC;
+  const bool readOnly = !(flags & (modeReadWrite | modeWrite | modeCreate));
+  const bool isPrivate = (flags & modePrivate) != 0;
+  int oflags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
   if (flags & modeReadWrite) {
     oflags |= O_RDWR;
   } else if (flags & modeWrite) {
@@ -27,20 +42,41 @@ bool CFile::Open(const std::string& path, unsigned flags, CFileException* error)
     if (!(flags & modeNoTruncate)) oflags |= O_TRUNC;
   }
   if (flags & modeNoFollow) oflags |= O_NOFOLLOW;
-  int fd = ::open(path.c_str(), oflags, 0644);
-  if (fd < 0) {
-    if (error) {
-      CFileException::Cause cause = errno == ENOENT ? CFileException::fileNotFound
-                                  : errno == EACCES ? CFileException::accessDenied
-                                                    : CFileException::generic;
-      *error = CFileException(cause, errno, path, std::strerror(errno));
+  if (isPrivate) oflags |= O_NOFOLLOW;
+  if (readOnly) {
+    // Something that is not a file is refused before it is opened at all.
+    struct stat before {};
+    if (::stat(path.c_str(), &before) == 0 && !S_ISREG(before.st_mode)) {
+      SetOpenError(error, S_ISDIR(before.st_mode) ? EISDIR : EINVAL, path, "not a regular file");
+      return false;
     }
+  }
+  const int fd = ::open(path.c_str(), oflags, isPrivate ? 0600 : 0644);
+  if (fd < 0) {
+    SetOpenError(error, errno, path, nullptr);
     return false;
   }
+  // What was opened decides, whatever the path pointed to before.
   struct stat st {};
-  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+  const bool statted = ::fstat(fd, &st) == 0;
+  const char* refusal = nullptr;
+  if (!statted) {
+    refusal = "cannot be examined";
+  } else if (S_ISDIR(st.st_mode)) {
+    refusal = "is a directory";
+  } else if (readOnly && !S_ISREG(st.st_mode)) {
+    refusal = "not a regular file";
+  } else if (isPrivate && (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid() ||
+                           ((st.st_mode & 077) != 0 && ::fchmod(fd, 0600) != 0))) {
+    refusal = "not a private file of this user";
+  }
+  if (refusal == nullptr) {
+    const int status = ::fcntl(fd, F_GETFL);
+    if (status < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) refusal = "cannot be made blocking";
+  }
+  if (refusal != nullptr) {
     ::close(fd);
-    if (error) *error = CFileException(CFileException::accessDenied, EISDIR, path, "is a directory");
+    SetOpenError(error, statted && S_ISDIR(st.st_mode) ? EISDIR : EACCES, path, refusal);
     return false;
   }
   m_fd = fd;

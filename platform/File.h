@@ -30,6 +30,9 @@ class CFile : public ByteSource {
     modeNoFollow = 0x4000,  // a link at the path is refused, never followed
     modeCreate = 0x1000,
     typeBinary = 0x8000,
+    // Our own: a file only this user may read (created 0600, an existing one
+    // of this user narrowed to 0600), never opened through a link.
+    modePrivate = 0x100000,
   };
   enum SeekPosition { begin = 0, current = 1, end = 2 };
 
@@ -38,7 +41,9 @@ class CFile : public ByteSource {
   CFile& operator=(const CFile&) = delete;
   ~CFile() override;
 
-  // Returns false on failure and fills `error` when given; never throws.
+  // Returns false on failure and fills `error` when given; never throws. The
+  // open itself never blocks (a FIFO without a writer, a device), and a file
+  // opened only for reading must be a regular file, so that reads end.
   bool Open(const std::string& path, unsigned flags, CFileException* error = nullptr);
   bool Open(const CString& path, unsigned flags, CFileException* error = nullptr) {
     return Open(path.ToUtf8(), flags, error);

@@ -39,7 +39,7 @@ for exe in "${targets[@]}"; do
   [ -d "fuzz/corpus/${name%_fuzz}" ] && dirs+=("fuzz/corpus/${name%_fuzz}")
   log=$out/work/$name.log
   echo "fuzz: $name for ${per}s"
-  if ASAN_OPTIONS=detect_leaks=1 "$exe" -max_total_time="$per" -timeout=20 -rss_limit_mb=3072 \
+  if ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 "$exe" -max_total_time="$per" -timeout=20 -rss_limit_mb=3072 \
        -max_len=1048576 -print_final_stats=1 "${dirs[@]}" >"$log" 2>&1; then
     passed=$((passed + 1))
     grep -E "^stat::number_of_executed_units" "$log" || true

@@ -13,6 +13,7 @@
 #include "app/AppMessages.h"
 #include "app/FileDialogs.h"
 #include "app/QtString.h"
+#include "app/StopQuestion.h"
 #include "app/UiThread.h"
 #include "app/VantrelToolsKestruneApp.h"
 #include "app/WorkerThreads.h"
@@ -192,11 +193,7 @@ void CVantrelSearchPSTFileDlg::OnTimer(UINT timerId) {
   }
 }
 
-void CVantrelSearchPSTFileDlg::OnStop() {
-  if (AfxMessageBox(CString("Are you sure to stop the running process?"), MB_YESNO | MB_ICONINFORMATION) == IDYES) {
-    theApp.SetProcessRunning(0);
-  }
-}
+void CVantrelSearchPSTFileDlg::OnStop() { AskToStopRunningProcess(); }
 
 void CVantrelSearchPSTFileDlg::OnOkButton() {
   if (IsSearching()) return;
@@ -288,6 +285,7 @@ UINT SearchOstFilesThreadProc(void* param) {
   dlg->SearchFolder(folder, CString("ost"));
 
   theApp.SetProcessRunning(0);
+  CloseStopQuestion();
   dlg->SetIdleControls(true);
   dlg->StopProgress();
   const int rows = dlg->m_lstFiles->GetItemCount();

@@ -2,6 +2,7 @@
 // builder stores, the checks and writes of OK, the file and folder choosers,
 // the file search and the keyboard filter.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -61,38 +62,84 @@ class FileSettingsDialogTest : public ::testing::Test {
   ModalDialogHandler m_previousDialogs;
 };
 
-TEST_F(FileSettingsDialogTest, EveryRunStartsFromTheDefaults) {
-  EXPECT_EQ(m_dialog.windowTitle(), "Select Corrupted OST file");
-  auto texts = [](QComboBox* list) {
-    QStringList items;
-    for (int i = 0; i < list->count(); ++i) items << list->itemText(i);
-    return items;
-  };
-  EXPECT_EQ(texts(m_dialog.ModeList()), QStringList({"Standard Mode", "Advanced Mode", "Deep Mode"}));
-  EXPECT_EQ(texts(m_dialog.FileTypeList()), QStringList({"32-bit-version[ANSI]", "64-bit-version[UNICODE]"}));
-  EXPECT_EQ(texts(m_dialog.EncryptionList()), QStringList({"Compressible Encryption", "High Encryption",
-                                                            "No Encryption", "Deflect Encryption"}));
-  EXPECT_EQ(m_dialog.ModeList()->currentIndex(), 0);
-  EXPECT_EQ(m_dialog.FileTypeList()->currentIndex(), 0);
-  EXPECT_EQ(m_dialog.EncryptionList()->currentIndex(), 0);
-  EXPECT_TRUE(m_dialog.NonEnglishBox()->isChecked());
-  EXPECT_TRUE(m_dialog.AutoDetectBox()->isChecked());
-  EXPECT_FALSE(m_dialog.AlignmentBox()->isChecked());
-  EXPECT_TRUE(m_dialog.OstPathEdit()->text().isEmpty());
-  EXPECT_TRUE(m_dialog.OstPathEdit()->isReadOnly());
-  EXPECT_TRUE(m_dialog.TempPathEdit()->isReadOnly());
-  EXPECT_EQ(m_dialog.TempPathEdit()->text().toStdString(), SystemTempPath());
-  EXPECT_EQ(m_dialog.GetDlgItem(CVantrelFileSettingDlg::IDC_SEARCH_FILES)->toolTip(), "Search file(s)...");
+TEST_F(FileSettingsDialogTest, OkRightAfterEveryStartStoresTheDefaults) {
+  const fs::path store = WriteStore("defaults.ost", {});
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run);
+    // Whatever an earlier run left, in the application and in the widgets.
+    theApp.m_nRecoveryMode = 3;
+    theApp.m_bHandleAlignment = 1;
+    theApp.m_nFileType = 2;
+    theApp.m_nEncryption = 3;
+    theApp.m_bNonEnglish = 0;
+    theApp.m_strTempBase = CString("/elsewhere/");
+    m_dialog.ModeList()->setCurrentIndex(2);
+    m_dialog.FileTypeList()->setCurrentIndex(1);
+    m_dialog.EncryptionList()->setCurrentIndex(3);
+    m_dialog.AlignmentBox()->setChecked(true);
+    m_dialog.NonEnglishBox()->setChecked(false);
+    m_dialog.AutoDetectBox()->setChecked(false);
+    m_dialog.TempPathEdit()->setText(m_dir.path());
+    SetOstPath(store);
+    m_dialog.DoModal();
 
-  // A second run shows the defaults again, whatever the first one left.
-  m_dialog.ModeList()->setCurrentIndex(2);
-  m_dialog.AlignmentBox()->setChecked(true);
-  m_dialog.OstPathEdit()->setText("/x.ost");
-  m_dialog.DoModal();
-  EXPECT_EQ(m_dialog.ModeList()->currentIndex(), 0);
-  EXPECT_EQ(m_dialog.ModeList()->count(), 3);
-  EXPECT_FALSE(m_dialog.AlignmentBox()->isChecked());
-  EXPECT_TRUE(m_dialog.OstPathEdit()->text().isEmpty());
+    // The path is not kept from the earlier run.
+    m_boxes.Clear();
+    m_dialog.OnOkButton();
+    EXPECT_EQ(m_boxes.Texts(), std::vector<std::string>{kInvalidOstPath});
+    EXPECT_EQ(theApp.m_nRecoveryMode, 3);
+
+    m_boxes.Clear();
+    SetOstPath(store);
+    m_dialog.setResult(0);
+    m_dialog.OnOkButton();
+    EXPECT_TRUE(m_boxes.Boxes().empty());  // Auto Detect is ticked again: no notice
+    EXPECT_EQ(m_dialog.result(), IDOK);
+    EXPECT_EQ(theApp.m_strOstPath.ToUtf8(), store.string());
+    EXPECT_EQ(theApp.m_strTempBase.ToUtf8(), SystemTempPath());
+    EXPECT_EQ(theApp.m_nRecoveryMode, 1);
+    EXPECT_EQ(theApp.m_bHandleAlignment, 0);
+    EXPECT_EQ(theApp.m_nFileType, 1);
+    EXPECT_EQ(theApp.m_nEncryption, 1);
+    EXPECT_EQ(theApp.m_bNonEnglish, 1);
+  }
+}
+
+TEST_F(FileSettingsDialogTest, EachListEntryStoresItsSetting) {
+  const fs::path store = WriteStore("lists.ost", {});
+  struct Case {
+    QComboBox* (CVantrelFileSettingDlg::*list)() const;
+    const char* text;
+    int* setting;
+    int value;
+  };
+  const Case cases[] = {
+      {&CVantrelFileSettingDlg::ModeList, "Standard Mode", &theApp.m_nRecoveryMode, 1},
+      {&CVantrelFileSettingDlg::ModeList, "Advanced Mode", &theApp.m_nRecoveryMode, 2},
+      {&CVantrelFileSettingDlg::ModeList, "Deep Mode", &theApp.m_nRecoveryMode, 3},
+      {&CVantrelFileSettingDlg::FileTypeList, "32-bit-version[ANSI]", &theApp.m_nFileType, 1},
+      {&CVantrelFileSettingDlg::FileTypeList, "64-bit-version[UNICODE]", &theApp.m_nFileType, 2},
+      {&CVantrelFileSettingDlg::EncryptionList, "Compressible Encryption", &theApp.m_nEncryption, 1},
+      {&CVantrelFileSettingDlg::EncryptionList, "High Encryption", &theApp.m_nEncryption, 2},
+      {&CVantrelFileSettingDlg::EncryptionList, "No Encryption", &theApp.m_nEncryption, 0},
+      {&CVantrelFileSettingDlg::EncryptionList, "Deflect Encryption", &theApp.m_nEncryption, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    m_dialog.DoModal();
+    SetOstPath(store);
+    QComboBox* list = (m_dialog.*c.list)();
+    const int position = list->findText(QString::fromUtf8(c.text));
+    ASSERT_GE(position, 0);
+    list->setCurrentIndex(position);
+    *c.setting = -1;
+    m_boxes.Clear();
+    m_dialog.setResult(0);
+    m_dialog.OnOkButton();
+    EXPECT_TRUE(m_boxes.Boxes().empty());
+    EXPECT_EQ(m_dialog.result(), IDOK);
+    EXPECT_EQ(*c.setting, c.value);
+  }
 }
 
 TEST_F(FileSettingsDialogTest, InfoButtonsCarryTheirTipsAndTheModeTipChangesOnClick) {
@@ -153,6 +200,9 @@ TEST_F(FileSettingsDialogTest, DetectionRefusesPathsAndFilesItCannotRead) {
   std::ofstream(Dir() / "zeros.ost", std::ios::binary) << std::string(4096, '\0');
   fs::create_directories(Dir() / "mail.OsT.d");
   std::ofstream(Dir() / "mail.OsT.d" / "store.bak", std::ios::binary) << std::string(600, 'x');
+  ASSERT_EQ(mkfifo((Dir() / "pipe.ost").c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", Dir() / "device.ost");
+  const char kCannotOpen[] = "File is already in use, please select another file to recover.";
   struct Case {
     fs::path path;
     const char* message;
@@ -164,6 +214,10 @@ TEST_F(FileSettingsDialogTest, DetectionRefusesPathsAndFilesItCannotRead) {
       {Dir() / "zeros.ost", "Unable to get file information. Please select it manually."},
       // ".ost" anywhere, in any case, passes the name test.
       {Dir() / "mail.OsT.d" / "store.bak", "Unable to get file information. Please select it manually."},
+      // Only a regular file is opened, and nothing waits on what is not one.
+      {Dir() / "mail.OsT.d", kCannotOpen},
+      {Dir() / "pipe.ost", kCannotOpen},
+      {Dir() / "device.ost", kCannotOpen},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path.string());
@@ -316,18 +370,6 @@ TEST_F(FileSettingsDialogTest, OkChecksAndWritesInOrder) {
   EXPECT_EQ(theApp.m_nEncryption, 3);
   EXPECT_EQ(theApp.m_bHandleAlignment, 0);
   EXPECT_EQ(theApp.m_bNonEnglish, 0);
-}
-
-TEST_F(FileSettingsDialogTest, EncryptionPositionsMapToTheStoreValues) {
-  const fs::path store = WriteStore("map.ost", {});
-  SetOstPath(store);
-  m_dialog.TempPathEdit()->setText(m_dir.path());
-  const int expected[] = {1, 2, 0, 3};
-  for (int position = 0; position < 4; ++position) {
-    m_dialog.EncryptionList()->setCurrentIndex(position);
-    m_dialog.OnOkButton();
-    EXPECT_EQ(theApp.m_nEncryption, expected[position]) << position;
-  }
 }
 
 TEST_F(FileSettingsDialogTest, EnterAndEscapeDoNotEndTheDialog) {

@@ -90,6 +90,39 @@ TEST_F(MainFrameTest, StopIsEnabledOnlyWhileTheFlagIsSetAndAsksFirst) {
   EXPECT_FALSE(m_frame->GetRibbon()->FindButton(ID_STOP)->isEnabled());
 }
 
+TEST_F(MainFrameTest, ALateYesStopsNoRunStartedAfterTheQuestion) {
+  struct Case {
+    const char* what;
+    std::function<void()> whileAsking;
+    int flagAfterYes;
+  };
+  const Case cases[] = {
+      {"the run goes on", [] {}, 0},
+      {"the run ended", [] { theApp.SetProcessRunning(0); }, 0},
+      {"the run ended and another began",
+       [] {
+         theApp.SetProcessRunning(0);
+         theApp.SetProcessRunning(1);
+       },
+       1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    theApp.SetProcessRunning(1);
+    int asked = 0;
+    const MessageBoxHandler previous = SetMessageBoxHandler([&](const CString&, const CString&, UINT) {
+      ++asked;
+      c.whileAsking();
+      return IDYES;
+    });
+    m_frame->OnStop();
+    SetMessageBoxHandler(previous);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(theApp.GetProcessRunning(), c.flagAfterYes);
+  }
+  theApp.SetProcessRunning(0);
+}
+
 TEST_F(MainFrameTest, AStoppedWorkerStillBlocksWhatWouldReplaceItsStoreUntilItHasEnded) {
   MessageBoxRecorder boxes(IDYES);
   std::atomic<bool> release{false};

@@ -2,12 +2,20 @@
 // stores: refusals, clearing, the pipeline's log, its failure end.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
+#include <atomic>
 #include <filesystem>
+#include <mutex>
 #include <fstream>
 
 #include "RecoveryTestSupport.h"
 #include "app/CaptionBar.h"
 #include "app/LogTimeStamp.h"
+#include "app/QtMessageBox.h"
 #include "app/ScanThreads.h"
 #include "app/controls/ProgressCtrl.h"
 #include "store/PstClass.h"
@@ -229,6 +237,83 @@ TEST_F(OpenCommandTest, AStoppedRunSaysSoBeforeItsCompletion) {
   EXPECT_EQ(lines.back(),
             "Scanning process completed for selected OST file, click on folder to see recovered email items.");
   EXPECT_TRUE(TreeLines(*m_frame).empty());
+}
+
+TEST_F(OpenCommandTest, OnlyARegularFileIsScanned) {
+  const fs::path folder = m_tempBase.path().toStdString();
+  const fs::path fifo = folder / "pipe.ost";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  fs::create_directories(folder / "folder.ost");
+  fs::create_symlink("/dev/zero", folder / "device.ost");
+  const char kAborted[] =
+      "Scanning process aborted for selected OST file, select another recovery mode or change the OST file type.";
+  for (const fs::path& path : {fifo, folder / "folder.ost", folder / "device.ost"}) {
+    for (int mode : {1, 2}) {
+      SCOPED_TRACE(path.filename().string() + " mode " + std::to_string(mode));
+      MessageBoxRecorder boxes;
+      RunOpen({.ostPath = path.string(), .mode = mode});
+      EXPECT_EQ(boxes.Texts(), std::vector<std::string>{kAborted});
+      EXPECT_EQ(m_frame->m_pStore, nullptr);
+      EXPECT_EQ(theApp.GetProcessRunning(), 0);
+    }
+  }
+}
+
+TEST_F(OpenCommandTest, TheSpillFileIsPrivateToTheUser) {
+  MessageBoxRecorder boxes;
+  RunOpen({.ostPath = SamplePath("pst_to_eml/threeItems.pst")});
+  struct stat st {};
+  ASSERT_EQ(lstat((TempFolder() / "stdTmp.txt").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+TEST_F(OpenCommandTest, AStopQuestionOpenWhenTheScanEndsIsClosedBeforeTheCompletionBox) {
+  // The question is a real box; the scan's own boxes are only recorded, each
+  // with whether the question was still open when it came.
+  std::atomic<bool> questionOpen{false};
+  std::mutex mutex;
+  std::vector<std::pair<std::string, bool>> later;
+  int questionAnswer = 0;
+  const MessageBoxHandler previous = SetMessageBoxHandler([&](const CString& text, const CString& caption, UINT type) {
+    if (text.ToUtf8() != "Are you sure to stop the running process?") {
+      std::lock_guard<std::mutex> lock(mutex);
+      later.emplace_back(text.ToUtf8(), questionOpen.load());
+      return IDOK;
+    }
+    questionOpen = true;
+    QTimer::singleShot(0, [&] {
+      for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible()) {
+          QObject::connect(box, &QDialog::finished, [&] { questionOpen = false; });
+        }
+      }
+    });
+    // Left open by the program, the question is answered Yes late.
+    QTimer late;
+    late.setSingleShot(true);
+    QObject::connect(&late, &QTimer::timeout, [] {
+      for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible()) box->done(QMessageBox::Yes);
+      }
+    });
+    late.start(20000);
+    questionAnswer = ShowQtMessageBox(nullptr, text, caption, type);
+    return questionAnswer;
+  });
+  SettingsDialogAnswer answer({.ostPath = SamplePath("pst_to_eml/threeItems.pst")});
+  m_frame->OnCommand(ID_OPEN_FILE);
+  ASSERT_EQ(theApp.GetProcessRunning(), 1);
+  m_frame->OnStop();
+  ASSERT_TRUE(WaitForIdle());
+  SetMessageBoxHandler(previous);
+
+  EXPECT_EQ(questionAnswer, IDNO);
+  ASSERT_EQ(later.size(), 1u);
+  EXPECT_EQ(later[0].first,
+            "Scanning process completed for selected OST file, click on folder to see recovered email items.");
+  EXPECT_FALSE(later[0].second) << "the completion box came over the open question";
+  EXPECT_NE(FindTreeItem(*m_frame->GetTree(), "third"), nullptr);
 }
 
 TEST(LogTimeStampTest, TwelveHourClockWithEnglishMonthNames) {

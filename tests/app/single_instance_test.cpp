@@ -1,10 +1,14 @@
 // The single-instance guard and the start-up that consults it.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QTemporaryDir>
 #include <filesystem>
+#include <cstdlib>
 #include <fstream>
+#include <optional>
 
 #include "AppTestSupport.h"
 #include "app/SingleInstanceGuard.h"
@@ -45,13 +49,101 @@ TEST(SingleInstanceGuardTest, ALinkAtTheLockPathIsNotFollowed) {
   EXPECT_FALSE(fs::exists(target));
 }
 
-TEST(SingleInstanceGuardTest, AnotherUsersLockFileStillGuards) {
+TEST(SingleInstanceGuardTest, AnotherUsersFileAtTheLockPathRefusesNoStart) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to give the lock file to another user";
   QTemporaryDir dir;
   const std::string folder = dir.path().toStdString();
-  SingleInstanceGuard first(CString("Shared"), folder);
-  ASSERT_EQ(chown(first.GetLockPath().c_str(), 65534, 65534), 0);
-  SingleInstanceGuard second(CString("Shared"), folder);
+  SingleInstanceGuard planted(CString("Shared"), folder);
+  ASSERT_EQ(chown(planted.GetLockPath().c_str(), 65534, 65534), 0);
+  SingleInstanceGuard mine(CString("Shared"), folder);
+  EXPECT_FALSE(mine.IsAlreadyRunning());
+  EXPECT_EQ(mine.m_hMutex, -1);
+}
+
+// Sets an environment variable (or removes it) for one scope.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value) : m_name(name) {
+    if (const char* old = std::getenv(name)) m_old = old;
+    if (value != nullptr) {
+      setenv(name, value, 1);
+    } else {
+      unsetenv(name);
+    }
+  }
+  ~ScopedEnv() {
+    if (m_old) {
+      setenv(m_name, m_old->c_str(), 1);
+    } else {
+      unsetenv(m_name);
+    }
+  }
+
+ private:
+  const char* m_name;
+  std::optional<std::string> m_old;
+};
+
+TEST(SingleInstanceGuardTest, TheLockIsKeptInThisUsersOwnPlace) {
+  QTemporaryDir runtime;
+  QTemporaryDir temp;
+  const std::string uid = std::to_string(geteuid());
+  const std::string file = "{TAMREXOSTRECV17_EXE_RUNNING1}." + uid + ".lock";
+  const std::string tempFolder = temp.path().toStdString() + "/";
+  ScopedEnv tmpdir("TMPDIR", temp.path().toStdString().c_str());
+  fs::create_directories(tempFolder + "shared");
+  fs::permissions(tempFolder + "shared", fs::perms::all);
+  struct Case {
+    const char* what;
+    std::optional<std::string> runtime;
+    std::string folder;
+  };
+  const Case cases[] = {
+      {"private runtime folder", runtime.path().toStdString(), runtime.path().toStdString() + "/"},
+      {"no runtime folder", std::nullopt, tempFolder},
+      {"relative runtime folder", std::string("run/user"), tempFolder},
+      {"runtime folder others may write", tempFolder + "shared", tempFolder},
+      {"runtime folder that does not exist", tempFolder + "gone", tempFolder},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScopedEnv env("XDG_RUNTIME_DIR", c.runtime ? c.runtime->c_str() : nullptr);
+    EXPECT_EQ(UserLockPath(CString(kSingleInstanceGuardName)), c.folder + file);
+    SingleInstanceGuard guard{CString(kSingleInstanceGuardName)};
+    EXPECT_EQ(guard.GetLockPath(), c.folder + file);
+    EXPECT_FALSE(guard.IsAlreadyRunning());
+    ASSERT_NE(guard.m_hMutex, -1);
+    struct stat st {};
+    ASSERT_EQ(stat(guard.GetLockPath().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+  }
+}
+
+TEST(SingleInstanceGuardTest, AnotherUserStartsBesideARunningInstance) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to run as another user";
+  QTemporaryDir temp;
+  fs::permissions(temp.path().toStdString(), fs::perms::all | fs::perms::sticky_bit);
+  ScopedEnv tmpdir("TMPDIR", temp.path().toStdString().c_str());
+  ScopedEnv runtime("XDG_RUNTIME_DIR", nullptr);
+  SingleInstanceGuard running{CString(kSingleInstanceGuardName)};
+  ASSERT_NE(running.m_hMutex, -1);
+  ASSERT_FALSE(running.IsAlreadyRunning());
+
+  // The other user's start, in a child process: 0 started, 1 refused, 2 no lock.
+  const pid_t child = fork();
+  ASSERT_NE(child, -1);
+  if (child == 0) {
+    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(3);
+    SingleInstanceGuard other{CString(kSingleInstanceGuardName)};
+    _exit(other.IsAlreadyRunning() ? 1 : other.m_hMutex == -1 ? 2 : 0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+
+  // The same user is still refused.
+  SingleInstanceGuard second{CString(kSingleInstanceGuardName)};
   EXPECT_TRUE(second.IsAlreadyRunning());
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <fstream>
 
@@ -77,4 +78,70 @@ TEST_F(FileTest, CreateTruncatesUnlessAskedNotTo) {
   EXPECT_EQ(f.GetLength(), 0u);
   f.WriteString(CString(u"Aé\n"));
   EXPECT_EQ(f.GetLength(), 6u);  // UTF-16LE, no translation of the line end
+}
+
+TEST_F(FileTest, OnlyARegularFileOpensForReadingAndNothingBlocks) {
+  const fs::path fifo = m_dir / "pipe";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const fs::path device = m_dir / "device";
+  fs::create_symlink("/dev/zero", device);
+  struct Case {
+    fs::path path;
+    unsigned flags;
+  };
+  const Case refused[] = {
+      {fifo, CFile::modeRead},           // would wait for a writer
+      {device, CFile::modeRead},         // reads that never end
+      {m_dir, CFile::modeRead},          // a folder
+      {fifo, CFile::modeWrite},          // would wait for a reader
+      {m_dir, CFile::modeReadWrite},
+  };
+  for (const Case& c : refused) {
+    SCOPED_TRACE(c.path.string() + " flags " + std::to_string(c.flags));
+    CFile f;
+    CFileException error(CFileException::none, 0, "", "");
+    EXPECT_FALSE(f.Open(c.path.string(), c.flags, &error));
+    EXPECT_FALSE(f.IsOpen());
+    EXPECT_NE(error.m_cause, CFileException::none);
+  }
+  // A link to a regular file is the file; what is opened reads as usual.
+  fs::create_symlink(m_path, m_dir / "link");
+  CFile f;
+  ASSERT_TRUE(f.Open((m_dir / "link").string(), CFile::modeRead));
+  char buf[4];
+  EXPECT_EQ(f.Read(buf, 4), 4u);
+  EXPECT_EQ(std::string(buf, 4), "0123");
+}
+
+TEST_F(FileTest, APrivateFileIsOnlyTheUsersAndNeverALink) {
+  auto mode = [](const fs::path& path) {
+    struct stat st {};
+    EXPECT_EQ(lstat(path.c_str(), &st), 0);
+    return st.st_mode & 07777;
+  };
+  const unsigned flags = CFile::modeCreate | CFile::modeReadWrite | CFile::modePrivate;
+  {
+    CFile f;
+    ASSERT_TRUE(f.Open((m_dir / "new").string(), flags));
+    f.Write("ab", 2);
+  }
+  EXPECT_EQ(mode(m_dir / "new"), 0600u);
+
+  // An existing file of the user is emptied and narrowed.
+  fs::permissions(m_path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                              fs::perms::others_read | fs::perms::others_write);
+  {
+    CFile f;
+    ASSERT_TRUE(f.Open(m_path, flags));
+    EXPECT_EQ(f.GetLength(), 0u);
+  }
+  EXPECT_EQ(mode(m_path), 0600u);
+
+  // A link planted at the name is neither followed nor replaced.
+  const fs::path target = m_dir / "target";
+  fs::create_symlink(target, m_dir / "planted");
+  CFile f;
+  EXPECT_FALSE(f.Open((m_dir / "planted").string(), flags));
+  EXPECT_FALSE(fs::exists(target));
+  EXPECT_TRUE(fs::is_symlink(m_dir / "planted"));
 }

@@ -391,11 +391,23 @@ TEST(TableContextTest, RowMatrixInASubnode) {
 }
 
 TEST(TableContextTest, TruncatedTablesNeverReadPastTheHeap) {
-  const Bytes heap = SmallTable(false);
-  for (std::size_t n = 0; n < heap.size(); ++n) {
-    Bytes cut(heap.begin(), heap.begin() + static_cast<std::ptrdiff_t>(n));
-    Rows a = Parse(cut, ReadOptions());
-    Rows b = Parse(cut, GivenOptions(true));
+  // A cut heap has lost the end of its page map, which the heap's last bytes
+  // hold: no allocation can be trusted and no row comes back. The whole heap
+  // gives its three rows to both parsers.
+  for (bool ansi : {false, true}) {
+    SCOPED_TRACE(ansi ? "ANSI" : "Unicode");
+    const Bytes heap = SmallTable(ansi);
+    for (const auto& options : {ReadOptions(), GivenOptions(!ansi)}) {
+      for (std::size_t n = 0; n < heap.size(); ++n) {
+        Bytes cut(heap.begin(), heap.begin() + static_cast<std::ptrdiff_t>(n));
+        Rows rows = Parse(cut, options);
+        EXPECT_EQ(rows.get(), nullptr) << n << " of " << heap.size() << " bytes";
+      }
+      Rows whole = Parse(heap, options);
+      const auto ordered = whole.InOrder();
+      ASSERT_EQ(ordered.size(), 3u);
+      EXPECT_EQ(U32(ordered[2]->values[2]), 12u);
+    }
   }
 }
 
@@ -457,3 +469,4 @@ TEST(PropertyContextTest, StoreParsersReleaseWhatTheyAreGiven) {
   EXPECT_EQ(kept->valueCount, 3);
   EXPECT_EQ(store.ParsePropertyContext(nullptr, MallocCopy({1, 2, 3}), 3, nullptr), nullptr);
 }
+
