@@ -22,13 +22,7 @@ class CodePage932 {
 
 std::vector<std::string> WholeStores() {
   std::vector<std::string> stores;
-  for (const auto& entry : fs::recursive_directory_iterator(OSTREC_TESTDATA_DIR)) {
-    const std::string ext = entry.path().extension().string();
-    if (entry.is_regular_file() && (ext == ".pst" || ext == ".ost")) {
-      stores.push_back(fs::relative(entry.path(), OSTREC_TESTDATA_DIR).string());
-    }
-  }
-  std::sort(stores.begin(), stores.end());
+  for (const std::string& path : testsupport::SampleStores()) stores.push_back(fs::relative(path, OSTREC_TESTDATA_DIR).string());
   return stores;
 }
 
