@@ -15,6 +15,7 @@
 #include "store/PstClass.h"
 #include "tests/store/MessageTestSupport.h"
 #include "tests/support/RecordBuffers.h"
+#include "tests/support/ScopedCodePage.h"
 #include "tests/support/TempFolder.h"
 
 namespace ansitest {
@@ -68,15 +69,9 @@ class TempFolder : public testsupport::TempFolder {
 };
 
 // ISO-8859-1 as the ANSI code page for a test, so that every byte converts both ways.
-class ScopedLatin1 {
+class ScopedLatin1 : public testsupport::ScopedCodePage {
  public:
-  ScopedLatin1() : m_previous(GetAnsiCodePage()) { SetAnsiCodePage(28591); }
-  ~ScopedLatin1() { SetAnsiCodePage(m_previous); }
-  ScopedLatin1(const ScopedLatin1&) = delete;
-  ScopedLatin1& operator=(const ScopedLatin1&) = delete;
-
- private:
-  UINT m_previous;
+  ScopedLatin1() : ScopedCodePage(28591) {}
 };
 
 }  // namespace ansitest

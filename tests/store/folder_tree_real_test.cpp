@@ -5,19 +5,16 @@
 
 #include "platform/CodePage.h"
 #include "tests/store/FolderTestSupport.h"
+#include "tests/support/ScopedCodePage.h"
 
 using namespace foldertest;
 
 namespace {
 
 // The Japanese names of the ANSI samples are stored in code page 932.
-class CodePage932 {
+class CodePage932 : public testsupport::ScopedCodePage {
  public:
-  CodePage932() : m_previous(GetAnsiCodePage()) { SetAnsiCodePage(932); }
-  ~CodePage932() { SetAnsiCodePage(m_previous); }
-
- private:
-  UINT m_previous;
+  CodePage932() : ScopedCodePage(932) {}
 };
 
 std::vector<std::string> WholeStores() {
