@@ -14,6 +14,7 @@
 #include "app/dialogs/ModalDialog.h"
 #include "app/dialogs/VantrelFileSettingDlg.h"
 #include "store/PstClass.h"
+#include "tests/support/SampleStores.h"
 
 // The settings an OK of the file settings dialog would write.
 struct RunSettings {
@@ -81,9 +82,7 @@ inline bool WaitForIdle() {
   return WaitUntil([] { return !theApp.IsProcessBusy(); });
 }
 
-inline std::string SamplePath(const std::string& relative) {
-  return (std::filesystem::path(OSTREC_TESTDATA_DIR) / relative).string();
-}
+using testsupport::SamplePath;
 
 // A frame whose test starts runs: the worker and the store are gone after it.
 class RecoveryRunTest : public FrameTest {

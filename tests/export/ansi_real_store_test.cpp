@@ -12,6 +12,7 @@
 #include "store/Pst32Class.h"
 #include "tests/export/AnsiRecordSupport.h"
 #include "tests/store/MessageTestSupport.h"
+#include "tests/support/ScopedCodePage.h"
 
 namespace fs = std::filesystem;
 
@@ -19,15 +20,7 @@ namespace {
 
 class AnsiRealStoreTest : public msgtest::MessageStoreTest {
  protected:
-  void SetUp() override {
-    msgtest::MessageStoreTest::SetUp();
-    m_previousCodePage = GetAnsiCodePage();
-  }
-  void TearDown() override {
-    SetAnsiCodePage(m_previousCodePage);
-    msgtest::MessageStoreTest::TearDown();
-  }
-  UINT m_previousCodePage = 0;
+  testsupport::ScopedCodePage m_codePage;  // a test sets the store's own
 };
 
 // The card's lines by their name (the text before the first colon).

@@ -3,6 +3,7 @@
 
 #include "platform/CodePage.h"
 #include "tests/export/WriterTestSupport.h"
+#include "tests/support/ScopedCodePage.h"
 
 namespace writertest {
 namespace {
@@ -16,21 +17,12 @@ Record NewAppointment() {
 
 class IcsWriterTest : public WriterTest {
  protected:
-  void SetUp() override {
-    WriterTest::SetUp();
-    m_savedCodePage = GetAnsiCodePage();
-    SetAnsiCodePage(1252);
-  }
-  void TearDown() override {
-    SetAnsiCodePage(m_savedCodePage);
-    WriterTest::TearDown();
-  }
   std::string Write(MessageRecord* item, const std::string& name = "item.ics") {
     EXPECT_EQ(store.SaveItemAsIcs(item, PathIn(name)), PathIn(name));
     return Read(name);
   }
   PstClass store;
-  UINT m_savedCodePage = 1252;
+  testsupport::ScopedCodePage m_codePage{1252};
 };
 
 TEST_F(IcsWriterTest, SkeletonWithRecordTimesOnly) {

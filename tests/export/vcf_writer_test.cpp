@@ -5,6 +5,7 @@
 
 #include "platform/CodePage.h"
 #include "tests/export/WriterTestSupport.h"
+#include "tests/support/ScopedCodePage.h"
 
 namespace writertest {
 namespace {
@@ -18,15 +19,6 @@ Record NewContact() {
 
 class VcfWriterTest : public WriterTest {
  protected:
-  void SetUp() override {
-    WriterTest::SetUp();
-    m_savedCodePage = GetAnsiCodePage();
-    SetAnsiCodePage(1252);
-  }
-  void TearDown() override {
-    SetAnsiCodePage(m_savedCodePage);
-    WriterTest::TearDown();
-  }
   std::string Write(MessageRecord* item, const std::string& name = "card.vcf") {
     EXPECT_EQ(store.SaveItemAsVcf(item, PathIn(name)), PathIn(name));
     EXPECT_EQ(store.m_bCopyAttachmentData, 0);
@@ -34,7 +26,7 @@ class VcfWriterTest : public WriterTest {
     return Read(name);
   }
   PstClass store;
-  UINT m_savedCodePage = 1252;
+  testsupport::ScopedCodePage m_codePage{1252};
 };
 
 TEST_F(VcfWriterTest, NamesAndEmptyAddressesOfAMinimalContact) {

@@ -13,6 +13,8 @@
 #include <string>
 
 #include "mime_test_support.h"
+#include "tests/support/PythonEmail.h"
+#include "tests/support/TempFolder.h"
 #include "sample_messages.h"
 
 namespace mime {
@@ -21,15 +23,7 @@ namespace {
 using test::ScopedTimeZone;
 using test::StoreChecked;
 
-std::string Hex(const std::string& bytes) {
-  static const char digits[] = "0123456789abcdef";
-  std::string out;
-  for (unsigned char c : bytes) {
-    out += digits[c >> 4];
-    out += digits[c & 0x0F];
-  }
-  return out;
-}
+using testsupport::Hex;
 
 // The email package hands text back with LF line ends, unless it was base64-encoded.
 std::string LfLines(std::string text) {
@@ -37,15 +31,9 @@ std::string LfLines(std::string text) {
   return text;
 }
 
-class PythonEmailTest : public ::testing::Test {
+class PythonEmailTest : public testsupport::TempFolderTest {
  protected:
-  void SetUp() override {
-    m_dir = std::filesystem::temp_directory_path() /
-            ("mime_python_" + std::to_string(getpid()) + "_" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(m_dir);
-  }
-  void TearDown() override { std::filesystem::remove_all(m_dir); }
+  PythonEmailTest() : TempFolderTest("mime_python") {}
 
   // What the email package finds in the stored message, one fact per line.
   std::string ReadWithPython(const std::string& stored) {
@@ -55,18 +43,9 @@ class PythonEmailTest : public ::testing::Test {
       return {};
     }
     const auto eml = m_dir / "message.eml";
-    const auto out = m_dir / "dump.txt";
     std::ofstream(eml, std::ios::binary).write(stored.data(), static_cast<std::streamsize>(stored.size()));
-    const std::string command = "'" + python + "' '" MIME_TEST_DIR "/email_dump.py' '" + eml.string() + "' > '" +
-                                out.string() + "' 2>&1";
-    const int status = std::system(command.c_str());
-    std::stringstream dump;
-    dump << std::ifstream(out, std::ios::binary).rdbuf();
-    EXPECT_EQ(status, 0) << dump.str();
-    return dump.str();
+    return testsupport::DumpWithPython(eml, python);
   }
-
-  std::filesystem::path m_dir;
 };
 
 TEST_F(PythonEmailTest, ReadsAMessageAsTheWritersBuildIt) {

@@ -7,19 +7,18 @@
 #include <fstream>
 
 #include "platform/File.h"
+#include "tests/support/TempFolder.h"
 
 namespace fs = std::filesystem;
 
-class FileTest : public ::testing::Test {
+class FileTest : public testsupport::TempFolderTest {
  protected:
+  FileTest() : TempFolderTest("platform_file") {}
   void SetUp() override {
-    m_dir = fs::temp_directory_path() / ("platform_file_test_" + std::to_string(::getpid()));
-    fs::create_directories(m_dir);
+    TempFolderTest::SetUp();
     m_path = (m_dir / "data.bin").string();
     std::ofstream(m_path, std::ios::binary) << "0123456789";
   }
-  void TearDown() override { fs::remove_all(m_dir); }
-  fs::path m_dir;
   std::string m_path;
 };
 

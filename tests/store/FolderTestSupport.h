@@ -8,17 +8,17 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
-#include "platform/AppCore.h"
 #include "store/Pst32Class.h"
+#include "tests/support/SampleStores.h"
+#include "tests/support/StoreOpening.h"
 
 namespace foldertest {
 
 namespace fs = std::filesystem;
 
-inline std::string SamplePath(const std::string& relative) { return std::string(OSTREC_TESTDATA_DIR) + "/" + relative; }
+using testsupport::SamplePath;
 
 struct LoadedStore {
   std::unique_ptr<PstClass> store;
@@ -27,37 +27,19 @@ struct LoadedStore {
   int mapResult = -2;
 };
 
-class FolderTest : public ::testing::Test {
+class FolderTest : public testsupport::StoreRunTest {
  protected:
-  void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string(info->test_suite_name()) + "_" + info->name();
-    for (char& c : name) {
-      if (c == '/') c = '_';
-    }
-    m_dir = fs::temp_directory_path() / ("ostrec_folder_" + std::to_string(::getpid()) + "_" + name);
-    fs::create_directories(m_dir);
-    AppCore().SetProcessRunning(1);
-  }
-  void TearDown() override {
-    AppCore().SetProcessRunning(0);
-    std::error_code ignored;
-    fs::remove_all(m_dir, ignored);
-  }
+  FolderTest() : StoreRunTest("folder") {}
 
   // Runs the Standard sequence up to the folder tree: header, node index,
   // block index, named-property map, hierarchy.
   LoadedStore Load(const std::string& path, bool ansi, std::uint8_t choice) {
     LoadedStore loaded;
-    loaded.store = ansi ? std::unique_ptr<PstClass>(new Pst32Class) : std::make_unique<PstClass>();
+    loaded.store = testsupport::OpenStoreOn(path, ansi, choice);
     PstClass& store = *loaded.store;
-    store.m_nFileType = ansi ? 1 : 2;
-    store.m_nEncryption = choice;
-    EXPECT_TRUE(store.OpenStoreFile(CString(path)));
     EXPECT_EQ(store.ReadHeader(choice), 1);
     loaded.nodeResult = store.LoadNodeBTree();
-    const fs::path spill = m_dir / ("stdTmp" + std::to_string(m_spillCount++) + ".txt");
-    EXPECT_TRUE(store.m_spillFile.Open(spill.string(), CFile::modeCreate | CFile::modeReadWrite));
+    testsupport::OpenSpill(store, m_dir / ("stdTmp" + std::to_string(m_spillCount++) + ".txt"));
     loaded.blockResult = store.LoadBlockBTree();
     loaded.mapResult = store.LoadNamedPropertyMap();
     store.m_nodes = store.BuildFolderTree();
@@ -67,27 +49,16 @@ class FolderTest : public ::testing::Test {
   // A real sample: the class and encryption come from its header.
   LoadedStore LoadSample(const std::string& relative) {
     const std::string path = SamplePath(relative);
-    std::uint8_t header[564] = {};
-    if (FILE* f = std::fopen(path.c_str(), "rb")) {
-      EXPECT_EQ(std::fread(header, 1, sizeof header, f), sizeof header);
-      std::fclose(f);
-    }
-    const bool ansi = header[10] == 14 || header[10] == 15;
-    return Load(path, ansi, header[ansi ? 461 : 513]);
+    const testsupport::SampleHeader header = testsupport::ReadSampleHeader(path);
+    return Load(path, header.ansi, header.crypt);
   }
 
-  fs::path m_dir;
   int m_spillCount = 0;
 };
 
 inline bool IsFolderNid(std::uint64_t nid) { return (nid & 0x1F) == 0x02 || (nid & 0x1F) == 0x03; }
 
-inline std::int64_t IndexOf(const PstClass& store, std::uint64_t nid) {
-  for (std::size_t i = 0; i < store.m_nodes.size(); ++i) {
-    if (store.m_nodes[i].nid == nid) return static_cast<std::int64_t>(i);
-  }
-  return -1;
-}
+inline std::int64_t IndexOf(const PstClass& store, std::uint64_t nid) { return testsupport::NodeIndexOf(store, nid); }
 
 // Visits `from` and everything below it, depth first, with each node's depth;
 // a node met twice or a chain longer than the vector fails the test.

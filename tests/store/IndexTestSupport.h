@@ -9,21 +9,23 @@
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
-#include "platform/AppCore.h"
 #include "platform/MessageBox.h"
 #include "store/Pst32Class.h"
 #include "tests/fixtures/BuiltStore.h"
+#include "tests/fixtures/ByteOrder.h"
 #include "tests/fixtures/ImageFile.h"
 #include "tests/fixtures/StoreBuilder.h"
+#include "tests/support/Noise.h"
+#include "tests/support/SampleStores.h"
+#include "tests/support/StoreOpening.h"
 
 namespace indextest {
 
 namespace fs = std::filesystem;
 
-inline std::string TestDataPath(const std::string& relative) { return std::string(OSTREC_TESTDATA_DIR) + "/" + relative; }
+inline std::string TestDataPath(const std::string& relative) { return testsupport::SamplePath(relative); }
 
 // A store object over one file; the spill file lives beside it.
 struct OpenedStore {
@@ -32,17 +34,11 @@ struct OpenedStore {
   int blockResult = -2;
 };
 
-class IndexTest : public ::testing::Test {
+class IndexTest : public testsupport::StoreRunTest {
  protected:
+  IndexTest() : StoreRunTest("index") {}
   void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string(info->test_suite_name()) + "_" + info->name();
-    for (char& c : name) {
-      if (c == '/') c = '_';
-    }
-    m_dir = fs::temp_directory_path() / ("ostrec_index_" + std::to_string(::getpid()) + "_" + name);
-    fs::create_directories(m_dir);
-    AppCore().SetProcessRunning(1);
+    StoreRunTest::SetUp();
     m_previousHandler = SetMessageBoxHandler([this](const CString& text, const CString&, UINT) {
       m_messages.push_back(text.ToUtf8());
       return IDOK;
@@ -50,9 +46,7 @@ class IndexTest : public ::testing::Test {
   }
   void TearDown() override {
     SetMessageBoxHandler(m_previousHandler);
-    AppCore().SetProcessRunning(0);
-    std::error_code ignored;
-    fs::remove_all(m_dir, ignored);
+    StoreRunTest::TearDown();
   }
 
   std::string WriteImage(const std::vector<std::uint8_t>& image, const std::string& name = "store.ost") {
@@ -64,13 +58,9 @@ class IndexTest : public ::testing::Test {
   // Opens a store of the class for the layout, reads its header with the given
   // encryption choice and opens a fresh spill file; no index is loaded.
   std::unique_ptr<PstClass> Open(const std::string& path, bool ansi, std::uint8_t choice, int spill = 0) {
-    std::unique_ptr<PstClass> store = ansi ? std::unique_ptr<PstClass>(new Pst32Class) : std::make_unique<PstClass>();
-    store->m_nFileType = ansi ? 1 : 2;
-    store->m_nEncryption = choice;
-    EXPECT_TRUE(store->OpenStoreFile(CString(path)));
+    std::unique_ptr<PstClass> store = testsupport::OpenStoreOn(path, ansi, choice);
     EXPECT_EQ(store->ReadHeader(choice), 1);
-    const fs::path spillPath = m_dir / ("stdTmp" + std::to_string(spill) + ".txt");
-    EXPECT_TRUE(store->m_spillFile.Open(spillPath.string(), CFile::modeCreate | CFile::modeReadWrite));
+    testsupport::OpenSpill(*store, m_dir / ("stdTmp" + std::to_string(spill) + ".txt"));
     return store;
   }
 
@@ -95,7 +85,6 @@ class IndexTest : public ::testing::Test {
     return built.image.at(at);
   }
 
-  fs::path m_dir;
   std::vector<std::string> m_messages;
   int m_spillCount = 0;
 
@@ -103,17 +92,7 @@ class IndexTest : public ::testing::Test {
   MessageBoxHandler m_previousHandler;
 };
 
-inline std::vector<std::uint8_t> Bytes(std::size_t size, std::uint32_t seed) {
-  std::vector<std::uint8_t> out(size);
-  std::uint32_t x = seed * 2654435761u + 1;
-  for (auto& b : out) {
-    x ^= x << 13;
-    x ^= x >> 17;
-    x ^= x << 5;
-    b = static_cast<std::uint8_t>(x);
-  }
-  return out;
-}
+inline std::vector<std::uint8_t> Bytes(std::size_t size, std::uint32_t seed) { return testsupport::Noise(size, seed); }
 
 inline const char* LayoutLabel(fixtures::Layout layout) { return fixtures::LayoutName(layout); }
 
@@ -136,7 +115,7 @@ inline PageFields FieldsOf(fixtures::Layout layout) {
 }
 
 inline void PutLe(std::vector<std::uint8_t>& image, std::uint64_t at, std::uint64_t value, std::size_t width) {
-  for (std::size_t i = 0; i < width; ++i) image.at(at + i) = static_cast<std::uint8_t>(value >> (8 * i));
+  fixtures::PutLeWidth(image, at, value, width);
 }
 
 inline void SetPageCount(fixtures::BuiltStore& built, std::uint64_t ib, std::uint32_t count) {
@@ -156,12 +135,7 @@ inline void SetBranchChild(fixtures::BuiltStore& built, std::uint64_t ib, std::s
 
 inline std::uint64_t BranchChild(const fixtures::BuiltStore& built, std::uint64_t ib, std::size_t index) {
   const PageFields f = FieldsOf(built.layout);
-  std::uint64_t v = 0;
-  for (std::size_t i = 0; i < f.childWidth; ++i) {
-    v |= static_cast<std::uint64_t>(built.image.at(built.FileOffset(ib) + index * f.branchEntry + f.childInEntry + i))
-         << (8 * i);
-  }
-  return v;
+  return fixtures::GetLeWidth(built.image, built.FileOffset(ib) + index * f.branchEntry + f.childInEntry, f.childWidth);
 }
 
 // A builder with `nodes` message nodes, each with a data block of its own.

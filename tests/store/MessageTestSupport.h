@@ -13,6 +13,8 @@
 #include "tests/fixtures/HeapBuilder.h"
 #include "tests/fixtures/MessageBuilder.h"
 #include "tests/store/IndexTestSupport.h"
+#include "tests/support/RecordBuffers.h"
+#include "tests/support/StoreOpening.h"
 #include "tests/ScopedTimeZone.h"
 
 namespace msgtest {
@@ -70,12 +72,9 @@ class RowList {
   PropertyRow* m_tail = nullptr;
 };
 
-struct RecordDeleter {
-  void operator()(MessageRecord* r) const { PstClass::FreeMessageRecord(r); }
-};
-using Record = std::unique_ptr<MessageRecord, RecordDeleter>;
-
-inline Record NewRecord() { return Record(new MessageRecord()); }
+using testsupport::NewRecord;
+using testsupport::Record;
+using testsupport::RecordDeleter;
 
 // A UTF-16 buffer up to its zero character (or `bytes` bytes).
 inline std::u16string Utf16(const std::uint8_t* p, std::size_t bytes = SIZE_MAX) {
@@ -88,11 +87,7 @@ inline std::string Narrow(const std::uint8_t* p) { return p ? std::string(reinte
 inline std::string Utf8(const CString& s) { return s.ToUtf8(); }
 
 // A store object of either class, as the application sets it up.
-inline std::unique_ptr<PstClass> NewStore(bool ansi) {
-  std::unique_ptr<PstClass> store = ansi ? std::unique_ptr<PstClass>(new Pst32Class) : std::make_unique<PstClass>();
-  store->m_nFileType = ansi ? 1 : 2;
-  return store;
-}
+using testsupport::NewStore;
 
 using ::ScopedTimeZone;
 

@@ -11,20 +11,22 @@
 #include <limits>
 #include <memory>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
-#include "platform/AppCore.h"
 #include "platform/Window.h"
 #include "store/Pst32Class.h"
 #include "tests/fixtures/BlockEncoding.h"
+#include "tests/fixtures/ByteOrder.h"
 #include "tests/fixtures/ImageFile.h"
+#include "tests/support/Noise.h"
+#include "tests/support/SampleStores.h"
+#include "tests/support/StoreOpening.h"
 
 namespace scantest {
 
 namespace fs = std::filesystem;
 
-inline std::string SamplePath(const std::string& relative) { return std::string(OSTREC_TESTDATA_DIR) + "/" + relative; }
+using testsupport::SamplePath;
 
 // Records the progress messages; `onPosition` may act on one (clear the busy flag, say).
 class ProgressRecorder : public CMessageTarget {
@@ -50,23 +52,9 @@ struct AdvancedRun {
   std::size_t missing = 0;  // ids the collection step left for the search
 };
 
-class ScanTest : public ::testing::Test {
+class ScanTest : public testsupport::StoreRunTest {
  protected:
-  void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string(info->test_suite_name()) + "_" + info->name();
-    for (char& c : name) {
-      if (c == '/') c = '_';
-    }
-    m_dir = fs::temp_directory_path() / ("ostrec_scan_" + std::to_string(::getpid()) + "_" + name);
-    fs::create_directories(m_dir);
-    AppCore().SetProcessRunning(1);
-  }
-  void TearDown() override {
-    AppCore().SetProcessRunning(0);
-    std::error_code ignored;
-    fs::remove_all(m_dir, ignored);
-  }
+  ScanTest() : StoreRunTest("scan") {}
 
   std::string WriteImage(const std::vector<std::uint8_t>& image) {
     const fs::path path = m_dir / ("store" + std::to_string(m_files++) + ".ost");
@@ -78,13 +66,8 @@ class ScanTest : public ::testing::Test {
   // open and the progress going to `progress`; nothing read yet.
   std::unique_ptr<PstClass> OpenForScan(const std::string& path, bool ansi, std::uint8_t choice,
                                         ProgressRecorder* progress = nullptr) {
-    std::unique_ptr<PstClass> store = ansi ? std::unique_ptr<PstClass>(new Pst32Class) : std::make_unique<PstClass>();
-    store->m_nFileType = ansi ? 1 : 2;
-    store->m_nEncryption = choice;
-    store->m_hProgressWnd = progress;
-    EXPECT_TRUE(store->OpenStoreFile(CString(path)));
-    const fs::path spill = m_dir / ("AdvTmp" + std::to_string(m_files++) + ".txt");
-    EXPECT_TRUE(store->m_spillFile.Open(spill.string(), CFile::modeCreate | CFile::modeReadWrite));
+    std::unique_ptr<PstClass> store = testsupport::OpenStoreOn(path, ansi, choice, progress);
+    testsupport::OpenSpill(*store, m_dir / ("AdvTmp" + std::to_string(m_files++) + ".txt"));
     return store;
   }
 
@@ -105,29 +88,13 @@ class ScanTest : public ::testing::Test {
     return run;
   }
 
-  fs::path m_dir;
   int m_files = 0;
 };
 
-inline std::int64_t NodeIndexOf(const PstClass& store, std::uint64_t nid) {
-  for (std::size_t i = 0; i < store.m_nodes.size(); ++i) {
-    if (store.m_nodes[i].nid == nid) return static_cast<std::int64_t>(i);
-  }
-  return -1;
-}
+using testsupport::NodeIndexOf;
 
-// Filler bytes from a little xorshift stream (a signature may turn up in them by chance).
-inline std::vector<std::uint8_t> Noise(std::size_t size, std::uint32_t seed) {
-  std::vector<std::uint8_t> out(size);
-  std::uint32_t x = seed * 2654435761u + 1;
-  for (auto& b : out) {
-    x ^= x << 13;
-    x ^= x >> 17;
-    x ^= x << 5;
-    b = static_cast<std::uint8_t>(x);
-  }
-  return out;
-}
+// Filler bytes (a signature may turn up in them by chance).
+using testsupport::Noise;
 
 constexpr std::uint16_t kPlain = 0xBCEC;     // heap and property-context signatures
 constexpr std::uint16_t kPermuted = 0x93FF;  // the same bytes permutation-encoded
@@ -227,7 +194,7 @@ inline void PutWord(std::vector<std::uint8_t>& image, std::uint64_t at, std::uin
 }
 
 inline void PutId(std::vector<std::uint8_t>& image, std::uint64_t at, std::uint64_t value, int width) {
-  for (int i = 0; i < width; ++i) image.at(at + i) = static_cast<std::uint8_t>(value >> (8 * i));
+  fixtures::PutLeWidth(image, at, value, static_cast<std::size_t>(width));
 }
 
 }  // namespace scantest

@@ -18,6 +18,7 @@
 #include "tests/fixtures/BlockEncoding.h"
 #include "tests/fixtures/Crc32.h"
 #include "tests/store/MessageTestSupport.h"
+#include "tests/support/Hex.h"
 
 namespace fs = std::filesystem;
 
@@ -33,18 +34,7 @@ const std::string kPreset =
     "\\fdecor MS Sans SerifSymbolArialTimes New RomanCourier{\\colortbl\\red0\\green0\\blue0\r\n\\par "
     "\\pard\\plain\\f0\\fs20\\b\\i\\u\\tab\\tx";
 
-Bytes FromHex(const char* hex) {
-  Bytes out;
-  for (const char* p = hex; *p;) {
-    if (*p == ' ') {
-      ++p;
-      continue;
-    }
-    out.push_back(static_cast<std::uint8_t>(std::stoi(std::string(p, 2), nullptr, 16)));
-    p += 2;
-  }
-  return out;
-}
+using testsupport::FromHex;
 
 void Put32(Bytes& b, std::uint32_t v) {
   for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));

@@ -5,30 +5,21 @@
 
 #include "platform/CodePage.h"
 #include "tests/store/FolderTestSupport.h"
+#include "tests/support/ScopedCodePage.h"
 
 using namespace foldertest;
 
 namespace {
 
 // The Japanese names of the ANSI samples are stored in code page 932.
-class CodePage932 {
+class CodePage932 : public testsupport::ScopedCodePage {
  public:
-  CodePage932() : m_previous(GetAnsiCodePage()) { SetAnsiCodePage(932); }
-  ~CodePage932() { SetAnsiCodePage(m_previous); }
-
- private:
-  UINT m_previous;
+  CodePage932() : ScopedCodePage(932) {}
 };
 
 std::vector<std::string> WholeStores() {
   std::vector<std::string> stores;
-  for (const auto& entry : fs::recursive_directory_iterator(OSTREC_TESTDATA_DIR)) {
-    const std::string ext = entry.path().extension().string();
-    if (entry.is_regular_file() && (ext == ".pst" || ext == ".ost")) {
-      stores.push_back(fs::relative(entry.path(), OSTREC_TESTDATA_DIR).string());
-    }
-  }
-  std::sort(stores.begin(), stores.end());
+  for (const std::string& path : testsupport::SampleStores()) stores.push_back(fs::relative(path, OSTREC_TESTDATA_DIR).string());
   return stores;
 }
 

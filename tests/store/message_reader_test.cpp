@@ -9,6 +9,7 @@
 
 #include "platform/CodePage.h"
 #include "tests/store/MessageTestSupport.h"
+#include "tests/support/Hex.h"
 
 using namespace msgtest;
 using fixtures::Layout;
@@ -20,18 +21,7 @@ const char kRtfHex[] =
     "2d 00 00 00 2b 00 00 00 4c 5a 46 75 f1 c5 c7 a7 03 00 0a 00 72 63 70 67 31 32 35 42 32 0a f3 20"
     " 68 65 6c 09 00 20 62 77 05 b0 6c 64 7d 0a 80 0f a0";
 
-Bytes FromHex(const char* hex) {
-  Bytes out;
-  for (const char* p = hex; *p;) {
-    if (*p == ' ') {
-      ++p;
-      continue;
-    }
-    out.push_back(static_cast<std::uint8_t>(std::stoi(std::string(p, 2), nullptr, 16)));
-    p += 2;
-  }
-  return out;
-}
+using testsupport::FromHex;
 
 const Bytes kRecordKey = {0x10, 0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17, 0x18, 0x19, 0x1A, 0x1B, 0x1C, 0x1D, 0x1E, 0x1F};
 

@@ -19,37 +19,9 @@ struct CsvRows {
 };
 
 // The oracle files: a comment line, a heading line, then decimal values.
-CsvRows ReadCsv(const std::string& path) {
-  CsvRows out;
-  std::ifstream in(path);
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.empty() || line[0] == '#' || !std::isdigit(static_cast<unsigned char>(line[0]))) continue;
-    std::vector<std::uint64_t> row;
-    std::stringstream fields(line);
-    std::string field;
-    while (std::getline(fields, field, ',')) row.push_back(std::stoull(field));
-    out.rows.push_back(row);
-  }
-  return out;
-}
+CsvRows ReadCsv(const std::string& path) { return {testsupport::ReadCsv(path)}; }
 
-std::vector<std::string> WholeSampleStores() {
-  std::vector<std::string> stores;
-  for (const auto& entry : fs::recursive_directory_iterator(OSTREC_TESTDATA_DIR)) {
-    const auto ext = entry.path().extension().string();
-    if (entry.is_regular_file() && (ext == ".pst" || ext == ".ost")) stores.push_back(entry.path().string());
-  }
-  std::sort(stores.begin(), stores.end());
-  return stores;
-}
-
-bool IsAnsiFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  char header[12] = {};
-  in.read(header, sizeof header);
-  return header[10] == 14 || header[10] == 15;
-}
+bool IsAnsiFile(const std::string& path) { return testsupport::ReadSampleHeader(path).ansi; }
 
 class RealStoreIndexTest : public IndexTest, public ::testing::WithParamInterface<const char*> {};
 
@@ -102,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(Oracles, RealStoreIndexTest, ::testing::Values("test_an
 // node index names can be looked up, read and decoded: heaps of every node
 // kind but the internal ones begin with their signature byte.
 TEST_F(IndexTest, EverySampleStoreLoadsAndItsBlocksDecode) {
-  const auto stores = WholeSampleStores();
+  const auto stores = testsupport::SampleStores();
   ASSERT_GT(stores.size(), 40u);
   for (const std::string& path : stores) {
     SCOPED_TRACE(path);

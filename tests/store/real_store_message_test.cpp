@@ -13,6 +13,7 @@
 #include "platform/CodePage.h"
 #include "platform/Utf.h"
 #include "tests/store/MessageTestSupport.h"
+#include "tests/support/ScopedCodePage.h"
 
 using namespace msgtest;
 namespace fs = std::filesystem;
@@ -165,15 +166,6 @@ std::map<std::uint64_t, fs::path> Exports(const std::string& store, const std::s
 
 class RealStoreMessageTest : public MessageStoreTest {
  protected:
-  void SetUp() override {
-    MessageStoreTest::SetUp();
-    m_previousCodePage = GetAnsiCodePage();
-  }
-  void TearDown() override {
-    SetAnsiCodePage(m_previousCodePage);
-    MessageStoreTest::TearDown();
-  }
-
   // Compares a record (and, at the top, the summary) with an exported message,
   // embedded messages included.
   void ExpectMatches(PstClass& store, const MessageRecord& record, const Eml& eml, int depth) {
@@ -226,7 +218,7 @@ class RealStoreMessageTest : public MessageStoreTest {
     EXPECT_EQ(actual, expected);
   }
 
-  UINT m_previousCodePage = 0;
+  testsupport::ScopedCodePage m_codePage;  // a test sets the store's own
 };
 
 }  // namespace

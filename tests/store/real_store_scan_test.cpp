@@ -16,30 +16,8 @@ using namespace scantest;
 
 namespace {
 
-std::vector<std::string> WholeSampleStores() {
-  std::vector<std::string> stores;
-  for (const auto& entry : fs::recursive_directory_iterator(OSTREC_TESTDATA_DIR)) {
-    const auto ext = entry.path().extension().string();
-    if (entry.is_regular_file() && (ext == ".pst" || ext == ".ost")) stores.push_back(entry.path().string());
-  }
-  std::sort(stores.begin(), stores.end());
-  return stores;
-}
-
-struct SampleHeader {
-  bool ansi = false;
-  std::uint8_t crypt = 0;
-};
-
-SampleHeader ReadSampleHeader(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  char header[564] = {};
-  in.read(header, sizeof header);
-  SampleHeader h;
-  h.ansi = header[10] == 14 || header[10] == 15;
-  h.crypt = static_cast<std::uint8_t>(header[h.ansi ? 461 : 513]);
-  return h;
-}
+using testsupport::ReadSampleHeader;
+using testsupport::SampleHeader;
 
 class RealStoreScanTest : public ScanTest {
  protected:
@@ -54,7 +32,7 @@ class RealStoreScanTest : public ScanTest {
 };
 
 TEST_F(RealStoreScanTest, AdvancedScanFindsEverythingTheIndexesList) {
-  const std::vector<std::string> stores = WholeSampleStores();
+  const std::vector<std::string> stores = testsupport::SampleStores();
   ASSERT_GT(stores.size(), 50u);
   for (const std::string& path : stores) {
     SCOPED_TRACE(path);
@@ -91,7 +69,7 @@ TEST_F(RealStoreScanTest, AdvancedScanFindsEverythingTheIndexesList) {
 // also those whose last allocation ends at an odd offset, and the scan finds
 // what a walk one position at a time finds.
 TEST_F(RealStoreScanTest, DeepScanFindsWhatAWalkOnePositionAtATimeFinds) {
-  for (const std::string& path : WholeSampleStores()) {
+  for (const std::string& path : testsupport::SampleStores()) {
     SCOPED_TRACE(path);
     const SampleHeader h = ReadSampleHeader(path);
     auto standard = LoadStandard(path, h);

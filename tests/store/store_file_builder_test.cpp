@@ -8,6 +8,7 @@
 
 #include "platform/AppCore.h"
 #include "store/Pst32Class.h"
+#include "tests/support/StoreOpening.h"
 #include "tests/fixtures/Damage.h"
 #include "tests/fixtures/ImageFile.h"
 #include "tests/fixtures/StoreBuilder.h"
@@ -30,17 +31,9 @@ std::string Describe(const Case& c) {
          std::to_string(static_cast<int>(c.encryption)) + " prefix " + std::to_string(c.prefix);
 }
 
-class StoreFileBuilderTest : public ::testing::Test {
+class StoreFileBuilderTest : public testsupport::StoreRunTest {
  protected:
-  void SetUp() override {
-    m_dir = fs::temp_directory_path() / ("store_file_builder_test_" + std::to_string(::getpid()));
-    fs::create_directories(m_dir);
-    AppCore().SetProcessRunning(1);
-  }
-  void TearDown() override {
-    AppCore().SetProcessRunning(0);
-    fs::remove_all(m_dir);
-  }
+  StoreFileBuilderTest() : StoreRunTest("store_file_builder") {}
   std::string WriteStore(const Case& c, std::vector<std::uint8_t>* imageOut = nullptr) {
     fixtures::StoreOptions options;
     options.layout = c.layout;
@@ -56,7 +49,6 @@ class StoreFileBuilderTest : public ::testing::Test {
     fixtures::WriteImageFile(path, image);
     return path.string();
   }
-  fs::path m_dir;
 };
 
 const Case kCases[] = {

@@ -12,6 +12,7 @@
 #include "platform/AppCore.h"
 #include "store/Pst32Class.h"
 #include "tests/fixtures/Header.h"
+#include "tests/support/StoreOpening.h"
 
 namespace fs = std::filesystem;
 
@@ -54,24 +55,15 @@ struct Image {
   }
 };
 
-class StoreFileTest : public ::testing::Test {
+class StoreFileTest : public testsupport::StoreRunTest {
  protected:
-  void SetUp() override {
-    m_dir = fs::temp_directory_path() / ("store_file_test_" + std::to_string(::getpid()));
-    fs::create_directories(m_dir);
-    AppCore().SetProcessRunning(1);
-  }
-  void TearDown() override {
-    AppCore().SetProcessRunning(0);
-    fs::remove_all(m_dir);
-  }
+  StoreFileTest() : StoreRunTest("store_file") {}
   std::string Write(const Image& image, const char* name = "store.ost") {
     const auto path = (m_dir / name).string();
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(image.bytes.data()), static_cast<std::streamsize>(image.bytes.size()));
     return path;
   }
-  fs::path m_dir;
 };
 
 constexpr std::size_t kSmall = 0x10000;
