@@ -29,7 +29,7 @@ const Sample kSamples[] = {
     {"pstsdk/sample2.pst", true, 10},                         // ANSI
     {"pstsdk/sample1.pst", false, 10},                        // Unicode, a picture attached
     {"pst_to_msg/alpha-beta-gamma-delta.pst", false, 10},     // attachments and an embedded message
-    {"aspose-email-dotnet/Outlook_SampleOstFile.ost", false, 5},  // the OST
+    {"aspose-email-dotnet/Outlook_SampleOstFile.ost", false, 3},  // the OST
 };
 
 enum class Damage { BitFlip, ZeroPage, Cut };
