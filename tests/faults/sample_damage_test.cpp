@@ -128,7 +128,7 @@ TEST_P(SampleDamageTest, ItemsOfUntouchedBytesReadTheSame) {
 }
 
 std::string SampleName(const ::testing::TestParamInfo<Sample>& info) {
-  std::string name = fs::path(info.param.path).stem().string();
+  std::string name = info.param.path;
   for (char& c : name) {
     if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
   }
