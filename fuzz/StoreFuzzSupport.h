@@ -1,5 +1,5 @@
-// Opens fuzz input as a store of either class and loads its indexes, with the
-// spill file in memory too.
+// Opens fuzz input as a store of either class and loads its indexes; the store
+// reads the input from memory, and its spill file is an in-memory file.
 #pragma once
 
 #include <sys/mman.h>
@@ -43,16 +43,15 @@ inline std::uint8_t ChoiceFromHeader(const std::uint8_t* data, std::size_t size,
 }
 
 // A store of the chosen class with its header read and both indexes loaded
-// (as far as the input allows); null when the input cannot be opened.
-inline std::unique_ptr<PstClass> OpenFuzzStore(const FuzzInputFile& input, const FuzzSpillFile& spill,
-                                               const std::uint8_t* data, std::size_t size, bool ansi,
-                                               bool loadBlocks = true) {
+// (as far as the input allows); null when it has no header or no spill file.
+inline std::unique_ptr<PstClass> OpenFuzzStore(const FuzzSpillFile& spill, const std::uint8_t* data, std::size_t size,
+                                               bool ansi, bool loadBlocks = true) {
   AppCore().SetProcessRunning(1);
   std::unique_ptr<PstClass> store = ansi ? std::unique_ptr<PstClass>(new Pst32Class) : std::make_unique<PstClass>();
   const std::uint8_t choice = ChoiceFromHeader(data, size, ansi);
   store->m_nFileType = ansi ? 1 : 2;
   store->m_nEncryption = choice;
-  if (!store->OpenStoreFile(input.path().c_str())) return nullptr;
+  OpenFuzzInput(*store, data, size);
   store->FindAdjustmentFactor();
   if (!store->ReadHeader(choice)) return nullptr;
   store->LoadNodeBTree();

@@ -8,14 +8,12 @@
 #include "store/ByteOrder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  FuzzInputFile input(data, size);
-  if (!input.ok()) return 0;
   AppCore().SetProcessRunning(1);
   for (const std::uint8_t choice : {0, 1}) {
     const bool ansi = choice == 1 && size > 0 && (data[0] & 1);
     std::unique_ptr<PstClass> store = ansi ? std::unique_ptr<PstClass>(new Pst32Class) : std::make_unique<PstClass>();
     store->m_nFileType = ansi ? 1 : 2;
-    if (!store->OpenStoreFile(input.path().c_str())) return 0;
+    OpenFuzzInput(*store, data, size);
     std::size_t read = 0;
     for (const DeepScanRecord& r : store->DeepScanForItems(choice)) {
       if (r.heapLength < 6 || r.heapLength > 8195 || r.heapOffset + r.heapLength > size) std::abort();

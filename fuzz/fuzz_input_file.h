@@ -1,4 +1,6 @@
-// Puts fuzz input behind a path, in memory, so store code can open it as a file.
+// Fuzz input for the code under test: handed to a store as its bytes, held in
+// memory; or put behind a path, in memory too, for inputs read as files of
+// their own (a snapshot, say).
 #pragma once
 
 #include <sys/mman.h>
@@ -6,12 +8,20 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
+
+#include "platform/ByteSource.h"
+#include "store/PstClass.h"
+
+inline void OpenFuzzInput(PstClass& store, const std::uint8_t* data, std::size_t size) {
+  store.OpenStoreSource(std::make_unique<MemoryByteSource>(data, size));
+}
 
 class FuzzInputFile {
  public:
   FuzzInputFile(const std::uint8_t* data, std::size_t size) {
-    m_fd = memfd_create("fuzz-store", 0);
+    m_fd = memfd_create("fuzz-input", 0);
     if (m_fd < 0) return;
     std::size_t done = 0;
     while (done < size) {

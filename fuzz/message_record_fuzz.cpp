@@ -31,13 +31,11 @@ void ReadRecord(PstClass& store, MessageRecord* record, int depth, std::vector<s
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  FuzzInputFile input(data, size);
-  if (!input.ok()) return 0;
   static std::vector<std::uint8_t> buffer(1 << 16);
   for (bool ansi : {false, true}) {
     FuzzSpillFile spill;
     if (!spill.ok()) return 0;
-    std::unique_ptr<PstClass> store = OpenFuzzStore(input, spill, data, size, ansi);
+    std::unique_ptr<PstClass> store = OpenFuzzStore(spill, data, size, ansi);
     if (!store) continue;
     store->LoadNamedPropertyMap();
     store->m_nodes = store->BuildFolderTree();

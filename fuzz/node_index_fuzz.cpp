@@ -7,11 +7,10 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const bool quiet = (SetMessageBoxHandler([](const CString&, const CString&, UINT) { return IDOK; }), true);
   (void)quiet;
-  FuzzInputFile input(data, size);
   FuzzSpillFile spill;
-  if (!input.ok() || !spill.ok()) return 0;
+  if (!spill.ok()) return 0;
   for (const bool ansi : {false, true}) {
-    auto store = OpenFuzzStore(input, spill, data, size, ansi, false);
+    auto store = OpenFuzzStore(spill, data, size, ansi, false);
     if (!store) continue;
     // Pages named by the input's last bytes, read on their own.
     if (size >= 16) {

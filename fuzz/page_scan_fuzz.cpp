@@ -7,8 +7,6 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const bool quiet = (SetMessageBoxHandler([](const CString&, const CString&, UINT) { return IDOK; }), true);
   (void)quiet;
-  FuzzInputFile input(data, size);
-  if (!input.ok()) return 0;
   const std::uint8_t choice = size ? static_cast<std::uint8_t>(data[size - 1] % 4) : 0;
   for (const bool ansi : {false, true}) {
     FuzzSpillFile spill;
@@ -17,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::unique_ptr<PstClass> store = ansi ? std::unique_ptr<PstClass>(new Pst32Class) : std::make_unique<PstClass>();
     store->m_nFileType = ansi ? 1 : 2;
     store->m_nEncryption = choice;
-    if (!store->OpenStoreFile(input.path().c_str())) continue;
+    OpenFuzzInput(*store, data, size);
     if (!store->m_spillFile.Open(spill.path(), CFile::modeCreate | CFile::modeReadWrite)) continue;
     if (size > 1 && (data[0] & 1)) store->FindAdjustmentFactor();
     if (store->ScanPagesForIndexes(choice) != 1) continue;

@@ -1,4 +1,4 @@
-// Any bytes through open, base-offset search, header reading and detection.
+// Any bytes through the base-offset search, header reading and detection.
 #include <cstddef>
 #include <cstdint>
 
@@ -7,25 +7,21 @@
 #include "store/Pst32Class.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  FuzzInputFile file(data, size);
-  if (!file.ok()) return 0;
   AppCore().SetProcessRunning(1);
   const std::uint8_t choice = size > 0 ? data[size - 1] % 4 : 0;
 
   PstClass probe;
-  if (probe.OpenStoreFile(file.path().c_str())) {
-    probe.IsValidHeader();
-    const int version = probe.DetectFileVersion();
-    probe.GetEncryptionType(version);
-    probe.CloseStoreFile();
-  }
+  OpenFuzzInput(probe, data, size);
+  probe.IsValidHeader();
+  const int version = probe.DetectFileVersion();
+  probe.GetEncryptionType(version);
+  probe.CloseStoreFile();
   for (int ansi = 0; ansi < 2; ++ansi) {
     PstClass* store = ansi ? new Pst32Class : new PstClass;
     store->m_nEncryption = choice;
-    if (store->OpenStoreFile(file.path().c_str())) {
-      store->FindAdjustmentFactor();
-      store->ReadHeader(choice);
-    }
+    OpenFuzzInput(*store, data, size);
+    store->FindAdjustmentFactor();
+    store->ReadHeader(choice);
     delete store;
   }
   return 0;

@@ -9,12 +9,10 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const bool quiet = (SetMessageBoxHandler([](const CString&, const CString&, UINT) { return IDOK; }), true);
   (void)quiet;
-  FuzzInputFile input(data, size);
-  if (!input.ok()) return 0;
   for (const bool ansi : {false, true}) {
     FuzzSpillFile spill;
     if (!spill.ok()) return 0;
-    auto store = OpenFuzzStore(input, spill, data, size, ansi);
+    auto store = OpenFuzzStore(spill, data, size, ansi);
     if (!store) continue;
     std::size_t done = 0;
     for (const NodeEntry& node : std::vector<NodeEntry>(store->m_nodes)) {

@@ -181,7 +181,8 @@ std::vector<DeepScanRecord> PstClass::DeepScanForItems(std::uint8_t encryptionCh
       p = hit + m_deepScanRecord.heapLength;
     }
   } catch (...) {
-    // A read error or exhausted memory ends the scan with what it found.
+    // Exhausted memory ends the scan with what it found (the window reads
+    // around read errors).
   }
   SendMessageW(m_hProgressWnd, WM_SET_PROGRESS_POS, static_cast<WPARAM>(kProgressMaximum), 0);
   try {

@@ -196,6 +196,10 @@ int PstClass::LoadNameToIdMap(bool ansiStore) {
     ltp::FreeNamedPropertyList(m_namedProperties->head);
     m_namedProperties->head = list;
     return 1;
+  } catch (const CFileException&) {
+    // A map that cannot be read is a missing map, as a block the map does not
+    // know is: the items are still read, without the names of their values.
+    return 0;
   } catch (...) {
     return -1;
   }

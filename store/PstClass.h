@@ -258,7 +258,8 @@ class PstClass {
   // A heap (property or table context) given in memory; takes the malloc'd heap over.
   virtual PropertyRow* ParsePropertyContext(const NamedPropertyCell* named, std::uint8_t* heap, std::uint64_t heapSize,
                                             SubnodeListNode* subnodes);
-  // Reads the name-to-id map (node 0x61) into m_namedProperties: 1 built, 0 missing, -1 on an exception.
+  // Reads the name-to-id map (node 0x61) into m_namedProperties: 1 built, 0 missing or
+  // unreadable (a read error), -1 on another exception.
   virtual int LoadNamedPropertyMap();
   // Reads, decodes or inflates the node's data block `bid` and parses its context.
   virtual PropertyRow* ReadPropertyContext(const NamedPropertyCell* named, std::uint64_t bid, SubnodeListNode* subnodes);

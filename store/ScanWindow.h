@@ -14,6 +14,10 @@
 // pattern starting near the end may reach into.
 constexpr std::size_t kScanChunkBytes = std::size_t{1} << 20;
 constexpr std::size_t kScanOverlapBytes = std::size_t{16} << 10;
+// A fill whose read fails is read again in pieces of this size; a piece that
+// fails again reads as zeros, so that an unreadable stretch of a damaged disk
+// costs the scan only what lies in it.
+constexpr std::size_t kScanRetryPieceBytes = 4096;
 
 class ScanWindow {
  public:
@@ -34,6 +38,8 @@ class ScanWindow {
 
  private:
   void Fill(std::uint64_t position);
+  // Reads `count` bytes at `position` piece by piece; the count.
+  std::uint64_t ReadInPieces(std::uint64_t position, std::size_t count);
 
   ByteSource& m_file;
   std::uint64_t m_fileLength;
