@@ -157,10 +157,13 @@ CString Pst32Class::SaveItemAsVcf(MessageRecord* item, CString path) {
       if (buffer.Allocate()) {
         std::uint64_t loaded = 0;
         writers::LoadAnsiAttachment(*this, buffer, *picture, &file, loaded);
-        // The load never fills past the buffer, and the encoding reads no further.
-        const int count = Base64EncodeToMember(reinterpret_cast<const char*>(buffer.Data()), static_cast<int>(loaded));
+        // A picture larger than the buffer is left out rather than cut to a broken image.
+        if (picture->dataSize <= buffer.Capacity()) {
+          const int count =
+              Base64EncodeToMember(reinterpret_cast<const char*>(buffer.Data()), static_cast<int>(loaded));
+          card.Raw(m_base64Text.substr(0, static_cast<std::size_t>(count)));
+        }
         buffer.Release();
-        card.Raw(m_base64Text.substr(0, static_cast<std::size_t>(count)));
       }
       card.Raw("\r\n\r\n");
     }

@@ -60,62 +60,66 @@ const char* BusyStatusLine(std::int32_t status) {
 CString PstClass::SaveItemAsIcs(MessageRecord* item, CString path) {
   CFile file;
   if (!file.Open(path, CFile::modeCreate | CFile::modeWrite)) return path;
-  IcsLines out(file, m_bNonEnglish != 0);
-  const AppointmentPart* appointment = item ? item->appointment : nullptr;
-  const MessageEnvelope* env = item ? item->envelope : nullptr;
+  try {
+    IcsLines out(file, m_bNonEnglish != 0);
+    const AppointmentPart* appointment = item ? item->appointment : nullptr;
+    const MessageEnvelope* env = item ? item->envelope : nullptr;
 
-  out.Raw("BEGIN:VCALENDAR\r\n");
-  out.Raw("BEGIN:VTIMEZONE\r\n");
-  if (appointment && appointment->timeZoneDescription) {
-    out.Raw("TZID:" + writers::RecordTextAnsi(appointment->timeZoneDescription) + "\r\n");
-  }
-  out.Raw("END:VTIMEZONE\r\n");
-  out.Raw("BEGIN:VEVENT\r\n");
-  if (item && item->creationTime) out.Raw("CREATED:" + RecordTimeText(item->creationTime) + "\r\n");
-  if (appointment) {
-    std::string zone;
-    if (appointment->timeZoneDescription) {
-      zone = "TZID=\"" + writers::RecordTextAnsi(appointment->timeZoneDescription) + "\"";
+    out.Raw("BEGIN:VCALENDAR\r\n");
+    out.Raw("BEGIN:VTIMEZONE\r\n");
+    if (appointment && appointment->timeZoneDescription) {
+      out.Raw("TZID:" + writers::RecordTextAnsi(appointment->timeZoneDescription) + "\r\n");
     }
-    if (appointment->endTime) out.Raw("DTEND;" + zone + ":" + AppointmentTimeText(appointment->endTime) + "\r\n");
-    if (appointment->startTime) {
-      out.Raw("DTSTART;" + zone + ":" + AppointmentTimeText(appointment->startTime) + "\r\n");
+    out.Raw("END:VTIMEZONE\r\n");
+    out.Raw("BEGIN:VEVENT\r\n");
+    if (item && item->creationTime) out.Raw("CREATED:" + RecordTimeText(item->creationTime) + "\r\n");
+    if (appointment) {
+      std::string zone;
+      if (appointment->timeZoneDescription) {
+        zone = "TZID=\"" + writers::RecordTextAnsi(appointment->timeZoneDescription) + "\"";
+      }
+      if (appointment->endTime) out.Raw("DTEND;" + zone + ":" + AppointmentTimeText(appointment->endTime) + "\r\n");
+      if (appointment->startTime) {
+        out.Raw("DTSTART;" + zone + ":" + AppointmentTimeText(appointment->startTime) + "\r\n");
+      }
     }
-  }
-  if (item && item->lastModificationTime) out.Raw("LAST-MOD:" + RecordTimeText(item->lastModificationTime) + "\r\n");
-  if (env && env->subject && env->subject->text) out.Option("SUMMARY", writers::RecordText(env->subject->text));
-  if (env && (env->sentRepresentingName || env->sentRepresentingEmailAddress)) {
-    std::string line = "ORGANIZER;CN=";
-    if (env->sentRepresentingName) line += "\"" + writers::RecordTextAnsi(env->sentRepresentingName) + "\"";
-    if (env->sentRepresentingEmailAddress) {
-      line += ":mailto:" + writers::RecordTextAnsi(env->sentRepresentingEmailAddress);
+    if (item && item->lastModificationTime) out.Raw("LAST-MOD:" + RecordTimeText(item->lastModificationTime) + "\r\n");
+    if (env && env->subject && env->subject->text) out.Option("SUMMARY", writers::RecordText(env->subject->text));
+    if (env && (env->sentRepresentingName || env->sentRepresentingEmailAddress)) {
+      std::string line = "ORGANIZER;CN=";
+      if (env->sentRepresentingName) line += "\"" + writers::RecordTextAnsi(env->sentRepresentingName) + "\"";
+      if (env->sentRepresentingEmailAddress) {
+        line += ":mailto:" + writers::RecordTextAnsi(env->sentRepresentingEmailAddress);
+      }
+      out.Raw(line + "\r\n");
     }
-    out.Raw(line + "\r\n");
-  }
-  if (env && env->body) {
-    CString description = writers::RecordText(env->body);
-    description.Replace(CString("\r\n"), CString("\\n"));
-    out.Option("DESCRIPTION", description);
-  }
-  if (appointment) {
-    if (appointment->location) out.Option("LOCATION", writers::RecordText(appointment->location));
-    out.Raw(BusyStatusLine(appointment->busyStatus));
-    const std::int32_t label = appointment->appointmentColor;
-    if (label >= 1 && static_cast<std::size_t>(label) < m_categoryLines.size()) {
-      out.Raw(CStringToAnsi(m_categoryLines[static_cast<std::size_t>(label)]) + "\r\n");
-    } else {
-      out.Raw("CATEGORIES:NONE\r\n");
+    if (env && env->body) {
+      CString description = writers::RecordText(env->body);
+      description.Replace(CString("\r\n"), CString("\\n"));
+      out.Option("DESCRIPTION", description);
     }
+    if (appointment) {
+      if (appointment->location) out.Option("LOCATION", writers::RecordText(appointment->location));
+      out.Raw(BusyStatusLine(appointment->busyStatus));
+      const std::int32_t label = appointment->appointmentColor;
+      if (label >= 1 && static_cast<std::size_t>(label) < m_categoryLines.size()) {
+        out.Raw(CStringToAnsi(m_categoryLines[static_cast<std::size_t>(label)]) + "\r\n");
+      } else {
+        out.Raw("CATEGORIES:NONE\r\n");
+      }
+    }
+    if (env) out.Raw("X-MICROSOFT-CDO-IMPORTANCE:" + std::to_string(env->importance) + "\r\n");
+    if (appointment && appointment->reminderSet) {
+      out.Raw("BEGIN:VALARM\r\n");
+      if (appointment->reminderDelta != 0) out.Raw("TRIGGER:-PT" + std::to_string(appointment->reminderDelta) + "M\r\n");
+      out.Raw("ACTION:DISPLAY\r\nDESCRIPTION:Reminder\r\n");
+      out.Raw("END:VALARM\r\n");
+    }
+    out.Raw("END:VEVENT\r\n");
+    out.Raw("END:VCALENDAR\r\n");
+    file.Close();
+  } catch (...) {
+    // A full disk ends the calendar; what was written stays (the file closes with its object).
   }
-  if (env) out.Raw("X-MICROSOFT-CDO-IMPORTANCE:" + std::to_string(env->importance) + "\r\n");
-  if (appointment && appointment->reminderSet) {
-    out.Raw("BEGIN:VALARM\r\n");
-    if (appointment->reminderDelta != 0) out.Raw("TRIGGER:-PT" + std::to_string(appointment->reminderDelta) + "M\r\n");
-    out.Raw("ACTION:DISPLAY\r\nDESCRIPTION:Reminder\r\n");
-    out.Raw("END:VALARM\r\n");
-  }
-  out.Raw("END:VEVENT\r\n");
-  out.Raw("END:VCALENDAR\r\n");
-  file.Close();
   return path;
 }

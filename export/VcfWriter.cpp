@@ -109,62 +109,66 @@ CString PstClass::SaveItemAsVcf(MessageRecord* item, CString path) {
   CFile file;
   if (!file.Open(path, CFile::modeCreate | CFile::modeWrite)) return path;
   if (!item || !item->contact) return path;
-  const ContactPart& c = *item->contact;
-  VcfLines out(file, m_bNonEnglish != 0);
-
-  out.Raw("BEGIN:VCARD\r\n");
-  if (c.givenName) {
-    CString surname = Text(c.surname);
-    surname.Replace(u',', u';');
-    out.Option("N", surname + u';' + Joined({c.givenName, c.middleName, c.displayNamePrefix, c.generation}));
-    CString full;
-    for (const std::uint8_t* f : {c.displayNamePrefix, c.givenName, c.middleName, c.surname}) {
-      if (f) full += Text(f) + u' ';
-    }
-    if (c.generation) full += Text(c.generation);
-    out.Option("FN", full);
-  }
-  if (c.companyName) out.Option("ORG", Joined({c.companyName, c.department}));
-  out.OptionIf("NICKNAME", c.nickname);
-  if (const std::uint8_t* email1 = c.email1OriginalDisplayName ? c.email1OriginalDisplayName : c.value8011) {
-    out.Option("EMAIL", Text(email1));
-  }
-  out.OptionIf("EMAIL", c.email2OriginalDisplayName);
-  out.OptionIf("EMAIL", c.email3OriginalDisplayName);
-  out.Option("ADR;TYPE=home", Joined({c.homePostOfficeBox, c.homeStreet, c.homeCity, c.homeState,
-                                      c.homePostalCode, c.homeCountry}));
-  if (c.homeAddress) out.Option("LABEL;TYPE=home;ENCODING=QUOTED-PRINTABLE", Folded(c.homeAddress));
-  out.Option("ADR;TYPE=work", Joined({c.businessPostOfficeBox, c.officeLocation, c.businessStreet, c.businessCity,
-                                      c.businessState, c.businessPostalCode, c.businessCountry}));
-  if (c.workAddress) out.Option("LABEL;TYPE=work;ENCODING=QUOTED-PRINTABLE", Folded(c.workAddress));
-  out.Option("ADR;TYPE=postal", Joined({c.otherPostOfficeBox, c.otherStreet, c.otherCity, c.otherState,
-                                        c.otherPostalCode, c.otherCountry}));
-  if (c.otherAddress) out.Option("LABEL;TYPE=postal;ENCODING=QUOTED-PRINTABLE", Folded(c.otherAddress));
-  WriteTelephones(out, c);
-  out.OptionIf("TITLE", c.jobTitle);
-  out.OptionIf("ROLE", c.profession);
-  out.OptionIf("URL;WORK", c.businessHomePage);
-  out.OptionIf("X-MS-ASSISTANT", c.assistant);
-  out.OptionIf("X-MS-MANAGER", c.managerName);
-  out.OptionIf("X-MS-SPOUSE", c.spouseName);
-  out.OptionIf("X-MS-IMADDRESS", c.instantMessagingAddress);
   try {
-    if (c.birthday) out.Raw("BDAY:" + BirthdayText(writers::RecordFileTime(c.birthday)) + "\r\n");
-    if (c.weddingAnniversary) {
-      const CTime local = FileTimeToLocalTime(writers::RecordFileTime(c.weddingAnniversary));
-      out.Raw("X-MS-ANNIVERSARY:" + CStringToAnsi(local.Format("%Y,%m,%d")) + "\r\n");
+    const ContactPart& c = *item->contact;
+    VcfLines out(file, m_bNonEnglish != 0);
+
+    out.Raw("BEGIN:VCARD\r\n");
+    if (c.givenName) {
+      CString surname = Text(c.surname);
+      surname.Replace(u',', u';');
+      out.Option("N", surname + u';' + Joined({c.givenName, c.middleName, c.displayNamePrefix, c.generation}));
+      CString full;
+      for (const std::uint8_t* f : {c.displayNamePrefix, c.givenName, c.middleName, c.surname}) {
+        if (f) full += Text(f) + u' ';
+      }
+      if (c.generation) full += Text(c.generation);
+      out.Option("FN", full);
     }
+    if (c.companyName) out.Option("ORG", Joined({c.companyName, c.department}));
+    out.OptionIf("NICKNAME", c.nickname);
+    if (const std::uint8_t* email1 = c.email1OriginalDisplayName ? c.email1OriginalDisplayName : c.value8011) {
+      out.Option("EMAIL", Text(email1));
+    }
+    out.OptionIf("EMAIL", c.email2OriginalDisplayName);
+    out.OptionIf("EMAIL", c.email3OriginalDisplayName);
+    out.Option("ADR;TYPE=home", Joined({c.homePostOfficeBox, c.homeStreet, c.homeCity, c.homeState,
+                                        c.homePostalCode, c.homeCountry}));
+    if (c.homeAddress) out.Option("LABEL;TYPE=home;ENCODING=QUOTED-PRINTABLE", Folded(c.homeAddress));
+    out.Option("ADR;TYPE=work", Joined({c.businessPostOfficeBox, c.officeLocation, c.businessStreet, c.businessCity,
+                                        c.businessState, c.businessPostalCode, c.businessCountry}));
+    if (c.workAddress) out.Option("LABEL;TYPE=work;ENCODING=QUOTED-PRINTABLE", Folded(c.workAddress));
+    out.Option("ADR;TYPE=postal", Joined({c.otherPostOfficeBox, c.otherStreet, c.otherCity, c.otherState,
+                                          c.otherPostalCode, c.otherCountry}));
+    if (c.otherAddress) out.Option("LABEL;TYPE=postal;ENCODING=QUOTED-PRINTABLE", Folded(c.otherAddress));
+    WriteTelephones(out, c);
+    out.OptionIf("TITLE", c.jobTitle);
+    out.OptionIf("ROLE", c.profession);
+    out.OptionIf("URL;WORK", c.businessHomePage);
+    out.OptionIf("X-MS-ASSISTANT", c.assistant);
+    out.OptionIf("X-MS-MANAGER", c.managerName);
+    out.OptionIf("X-MS-SPOUSE", c.spouseName);
+    out.OptionIf("X-MS-IMADDRESS", c.instantMessagingAddress);
+    try {
+      if (c.birthday) out.Raw("BDAY:" + BirthdayText(writers::RecordFileTime(c.birthday)) + "\r\n");
+      if (c.weddingAnniversary) {
+        const CTime local = FileTimeToLocalTime(writers::RecordFileTime(c.weddingAnniversary));
+        out.Raw("X-MS-ANNIVERSARY:" + CStringToAnsi(local.Format("%Y,%m,%d")) + "\r\n");
+      }
+    } catch (...) {
+      // The date lines are given up; the card goes on.
+    }
+    if (c.freeBusyLocation) out.Raw("FBURL;CHARSET=utf-8:" + writers::RecordTextUtf8(c.freeBusyLocation) + "\r\n");
+    if (item->envelope && item->envelope->body) {
+      const CString note = Folded(item->envelope->body);
+      out.Raw((m_bNonEnglish ? "NOTE;CHARSET=utf-8;ENCODING=QUOTED-PRINTABLE:" : "NOTE;ENCODING=QUOTED-PRINTABLE:") +
+              out.Convert(note) + "\r\n");
+    }
+    WritePicture(*this, out, *item, file);
+    out.Raw("END:VCARD\r\n");
+    file.Close();
   } catch (...) {
-    // The date lines are given up; the card goes on.
+    // A full disk ends the card; what was written stays (the file closes with its object).
   }
-  if (c.freeBusyLocation) out.Raw("FBURL;CHARSET=utf-8:" + writers::RecordTextUtf8(c.freeBusyLocation) + "\r\n");
-  if (item->envelope && item->envelope->body) {
-    const CString note = Folded(item->envelope->body);
-    out.Raw((m_bNonEnglish ? "NOTE;CHARSET=utf-8;ENCODING=QUOTED-PRINTABLE:" : "NOTE;ENCODING=QUOTED-PRINTABLE:") +
-            out.Convert(note) + "\r\n");
-  }
-  WritePicture(*this, out, *item, file);
-  out.Raw("END:VCARD\r\n");
-  file.Close();
   return path;
 }
