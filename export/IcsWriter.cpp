@@ -1,30 +1,29 @@
-// The iCalendar writer of Unicode stores: one time-zone block, one event and
-// its alarm, written line by line.
+// The iCalendar writer of both store kinds: one time-zone block, one event and
+// its alarm, written line by line with CR LF line ends. Texts follow the
+// store's text policy; only Unicode stores write the categories line.
 #include <cstdio>
 #include <string>
 
+#include "export/TextPolicy.h"
 #include "export/WriterSupport.h"
 #include "platform/CodePage.h"
 #include "platform/FileTime.h"
-#include "store/PstClass.h"
+#include "store/Pst32Class.h"
 
 namespace {
 
 class IcsLines {
  public:
-  IcsLines(CFile& file, bool utf8) : m_file(file), m_utf8(utf8) {}
+  IcsLines(CFile& file, const writers::TextPolicy& text) : m_file(file), m_text(text) {}
   void Raw(const std::string& bytes) {
     if (!bytes.empty()) m_file.Write(bytes.data(), bytes.size());
   }
-  // SUMMARY, DESCRIPTION and LOCATION: ANSI, or UTF-8 with the non-English option.
-  void Option(const char* name, const CString& value) {
-    Raw(std::string(name) + (m_utf8 ? ";CHARSET=utf-8:" : ":") + (m_utf8 ? value.ToUtf8() : CStringToAnsi(value)) +
-        "\r\n");
-  }
+  // SUMMARY, DESCRIPTION and LOCATION: the value in the policy's encoding.
+  void Option(const char* name, const std::string& value) { Raw(name + (m_text.ValueSeparator() + value) + "\r\n"); }
 
  private:
   CFile& m_file;
-  bool m_utf8;
+  const writers::TextPolicy& m_text;
 };
 
 // Creation and modification times: local time to the minute with a literal Z.
@@ -60,15 +59,15 @@ const char* BusyStatusLine(std::int32_t status) {
 CString PstClass::SaveItemAsIcs(MessageRecord* item, CString path) {
   CFile file;
   if (!file.Open(path, CFile::modeCreate | CFile::modeWrite)) return path;
+  const writers::TextPolicy text(*this);
+  const AppointmentPart* appointment = item ? item->appointment : nullptr;
+  const MessageEnvelope* env = item ? item->envelope : nullptr;
   try {
-    IcsLines out(file, m_bNonEnglish != 0);
-    const AppointmentPart* appointment = item ? item->appointment : nullptr;
-    const MessageEnvelope* env = item ? item->envelope : nullptr;
-
+    IcsLines out(file, text);
     out.Raw("BEGIN:VCALENDAR\r\n");
     out.Raw("BEGIN:VTIMEZONE\r\n");
     if (appointment && appointment->timeZoneDescription) {
-      out.Raw("TZID:" + writers::RecordTextAnsi(appointment->timeZoneDescription) + "\r\n");
+      out.Raw("TZID:" + text.AnsiText(appointment->timeZoneDescription) + "\r\n");
     }
     out.Raw("END:VTIMEZONE\r\n");
     out.Raw("BEGIN:VEVENT\r\n");
@@ -76,7 +75,7 @@ CString PstClass::SaveItemAsIcs(MessageRecord* item, CString path) {
     if (appointment) {
       std::string zone;
       if (appointment->timeZoneDescription) {
-        zone = "TZID=\"" + writers::RecordTextAnsi(appointment->timeZoneDescription) + "\"";
+        zone = "TZID=\"" + text.AnsiText(appointment->timeZoneDescription) + "\"";
       }
       if (appointment->endTime) out.Raw("DTEND;" + zone + ":" + AppointmentTimeText(appointment->endTime) + "\r\n");
       if (appointment->startTime) {
@@ -84,34 +83,33 @@ CString PstClass::SaveItemAsIcs(MessageRecord* item, CString path) {
       }
     }
     if (item && item->lastModificationTime) out.Raw("LAST-MOD:" + RecordTimeText(item->lastModificationTime) + "\r\n");
-    if (env && env->subject && env->subject->text) out.Option("SUMMARY", writers::RecordText(env->subject->text));
+    if (env && env->subject && env->subject->text) out.Option("SUMMARY", text.Text(env->subject->text));
     if (env && (env->sentRepresentingName || env->sentRepresentingEmailAddress)) {
       std::string line = "ORGANIZER;CN=";
-      if (env->sentRepresentingName) line += "\"" + writers::RecordTextAnsi(env->sentRepresentingName) + "\"";
-      if (env->sentRepresentingEmailAddress) {
-        line += ":mailto:" + writers::RecordTextAnsi(env->sentRepresentingEmailAddress);
-      }
+      if (env->sentRepresentingName) line += "\"" + text.AnsiText(env->sentRepresentingName) + "\"";
+      if (env->sentRepresentingEmailAddress) line += ":mailto:" + text.AnsiText(env->sentRepresentingEmailAddress);
       out.Raw(line + "\r\n");
     }
-    if (env && env->body) {
-      CString description = writers::RecordText(env->body);
-      description.Replace(CString("\r\n"), CString("\\n"));
-      out.Option("DESCRIPTION", description);
-    }
+    if (env && env->body) out.Option("DESCRIPTION", writers::ReplaceLineBreaks(text.Text(env->body), "\\n"));
     if (appointment) {
-      if (appointment->location) out.Option("LOCATION", writers::RecordText(appointment->location));
+      if (appointment->location) out.Option("LOCATION", text.Text(appointment->location));
       out.Raw(BusyStatusLine(appointment->busyStatus));
-      const std::int32_t label = appointment->appointmentColor;
-      if (label >= 1 && static_cast<std::size_t>(label) < m_categoryLines.size()) {
-        out.Raw(CStringToAnsi(m_categoryLines[static_cast<std::size_t>(label)]) + "\r\n");
-      } else {
-        out.Raw("CATEGORIES:NONE\r\n");
+      // The categories line belongs to Unicode stores only.
+      if (!text.StoredBytes()) {
+        const std::int32_t label = appointment->appointmentColor;
+        if (label >= 1 && static_cast<std::size_t>(label) < m_categoryLines.size()) {
+          out.Raw(CStringToAnsi(m_categoryLines[static_cast<std::size_t>(label)]) + "\r\n");
+        } else {
+          out.Raw("CATEGORIES:NONE\r\n");
+        }
       }
     }
     if (env) out.Raw("X-MICROSOFT-CDO-IMPORTANCE:" + std::to_string(env->importance) + "\r\n");
     if (appointment && appointment->reminderSet) {
       out.Raw("BEGIN:VALARM\r\n");
-      if (appointment->reminderDelta != 0) out.Raw("TRIGGER:-PT" + std::to_string(appointment->reminderDelta) + "M\r\n");
+      if (appointment->reminderDelta != 0) {
+        out.Raw("TRIGGER:-PT" + std::to_string(appointment->reminderDelta) + "M\r\n");
+      }
       out.Raw("ACTION:DISPLAY\r\nDESCRIPTION:Reminder\r\n");
       out.Raw("END:VALARM\r\n");
     }
@@ -123,3 +121,5 @@ CString PstClass::SaveItemAsIcs(MessageRecord* item, CString path) {
   }
   return path;
 }
+
+CString Pst32Class::SaveItemAsIcs(MessageRecord* item, CString path) { return PstClass::SaveItemAsIcs(item, path); }

@@ -1,7 +1,7 @@
-// The plain-text body writer of Unicode stores: a UTF-16 byte-order mark and
-// the body as the record holds it.
-
-#include "store/PstClass.h"
+// The body writer of both store kinds: the plain body, else the HTML body, as
+// the record holds it; a Unicode store's file starts with a UTF-16 byte-order mark.
+#include "export/TextPolicy.h"
+#include "store/Pst32Class.h"
 
 namespace {
 
@@ -15,9 +15,12 @@ int PstClass::SaveItemAsText(MessageRecord* item, CString path) {
   CFile file;
   if (!file.Open(path, CFile::modeCreate | CFile::modeWrite)) return 0;
   try {
-    static const unsigned char kByteOrderMark[2] = {0xFF, 0xFE};
-    file.Write(kByteOrderMark, sizeof kByteOrderMark);
+    if (!writers::TextPolicy(*this).StoredBytes()) {
+      static const unsigned char kByteOrderMark[2] = {0xFF, 0xFE};
+      file.Write(kByteOrderMark, sizeof kByteOrderMark);
+    }
     const MessageEnvelope* env = item ? item->envelope : nullptr;
+    // Without a mail part there is no body: the file stays empty.
     if (env && env->body && env->bodySize != 0) {
       file.Write(env->body, BodyBytes(env->bodySize));
     } else if (env && env->html && env->htmlSize != 0) {
@@ -31,3 +34,5 @@ int PstClass::SaveItemAsText(MessageRecord* item, CString path) {
     return 0;
   }
 }
+
+int Pst32Class::SaveItemAsText(MessageRecord* item, CString path) { return PstClass::SaveItemAsText(item, path); }
