@@ -150,39 +150,73 @@ TEST_F(WritersBothKindsTest, FullDiskIsAFailureNotAnException) {
   }
 }
 
-// Where the kinds differ on purpose: the text file's byte-order mark and the
-// calendar's categories line belong to Unicode stores only.
+// What one writer makes of a small item that shows one feature.
+std::string WriteFeature(PstClass& store, StoreKind kind, const std::string& feature, const CString& path) {
+  if (feature == "text") {
+    Record mail = NewMail();
+    mail->envelope->body = KindText(kind, "x");
+    mail->envelope->bodySize = kind == StoreKind::kAnsi ? 1 : 2;
+    EXPECT_EQ(store.SaveItemAsText(mail.get(), path), 1);
+    return ReadFile(path.ToUtf8());
+  }
+  if (feature == "calendar") {
+    Record appointment(new MessageRecord());
+    appointment->kind = itemkind::kAppointment;
+    appointment->appointment = new AppointmentPart();
+    store.SaveItemAsIcs(appointment.get(), path);
+    return ReadFile(path.ToUtf8());
+  }
+  Record contact(new MessageRecord());
+  contact->kind = itemkind::kContact;
+  contact->contact = new ContactPart();
+  ContactPart& c = *contact->contact;
+  c.givenName = KindText(kind, "Ann");
+  c.surname = KindText(kind, "Lee, Jr.");
+  c.value8011 = KindText(kind, "ann@example.com");
+  c.homeAddress = KindText(kind, "1 Road\r\nTown");
+  c.birthday = Time(FileTimeUtc(1965, 6, 15, 12, 0, 0));
+  c.freeBusyLocation = KindText(kind, "http://fb");
+  store.SaveItemAsVcf(contact.get(), path);
+  return ReadFile(path.ToUtf8());
+}
+
+// Where the kinds differ on purpose, one row each: the text file's byte-order
+// mark, the calendar's categories line and the vCard's style.
 TEST_F(WritersBothKindsTest, DeliberateDifferences) {
+  const ScopedTimeZone zone("UTC0");
   struct Case {
     StoreKind kind;
-    const char* what;
-    bool present;
+    const char* feature;  // "text", "calendar" or "card"
+    const char* present;  // null: nothing asked
+    const char* absent;   // null: nothing asked
   };
   const Case cases[] = {
-      {StoreKind::kAnsi, "byte-order mark", false},
-      {StoreKind::kUnicode, "byte-order mark", true},
-      {StoreKind::kAnsi, "CATEGORIES", false},
-      {StoreKind::kUnicode, "CATEGORIES", true},
+      {StoreKind::kAnsi, "text", "x", "\xFF\xFE"},
+      {StoreKind::kUnicode, "text", "\xFF\xFE", nullptr},
+      {StoreKind::kAnsi, "calendar", "END:VEVENT", "CATEGORIES:"},
+      {StoreKind::kUnicode, "calendar", "CATEGORIES:NONE\r\n", nullptr},
+      {StoreKind::kAnsi, "card", "\r\nN:Lee, Jr.;Ann;;;\r\n", nullptr},
+      {StoreKind::kUnicode, "card", "\r\nN:Lee; Jr.;Ann;;;\r\n", nullptr},
+      {StoreKind::kAnsi, "card", nullptr, "EMAIL:"},
+      {StoreKind::kUnicode, "card", "\r\nEMAIL:ann@example.com\r\n", nullptr},
+      {StoreKind::kAnsi, "card", "\r\nLABEL;TYPE=home:\r\n1 Road\r\nTown\r\n", nullptr},
+      {StoreKind::kUnicode, "card", "\r\nLABEL;TYPE=home;ENCODING=QUOTED-PRINTABLE:1 Road=0D=0A=\r\nTown\r\n", nullptr},
+      {StoreKind::kAnsi, "card", "\r\nBDAY:1965,06,15\r\n", nullptr},
+      {StoreKind::kUnicode, "card", "\r\nBDAY:UNKNOWN\r\n", nullptr},
+      {StoreKind::kAnsi, "card", "\r\nFBURL:http://fb\r\n", nullptr},
+      {StoreKind::kUnicode, "card", "\r\nFBURL;CHARSET=utf-8:http://fb\r\n", nullptr},
   };
   int n = 0;
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(KindName(c.kind)) + " " + c.what);
+    SCOPED_TRACE(std::string(KindName(c.kind)) + " " + c.feature + " " + (c.present ? c.present : "") + " / " +
+                 (c.absent ? c.absent : ""));
     auto store = NewStore(c.kind);
-    const std::string what = c.what;
-    if (what == "byte-order mark") {
-      Record mail = NewMail();
-      mail->envelope->body = KindText(c.kind, "x");
-      mail->envelope->bodySize = c.kind == StoreKind::kAnsi ? 1 : 2;
-      const CString path = PathIn("body" + std::to_string(++n) + ".txt");
-      ASSERT_EQ(store->SaveItemAsText(mail.get(), path), 1);
-      EXPECT_EQ(ReadFile(path.ToUtf8()).rfind("\xFF\xFE", 0) == 0, c.present);
-    } else {
-      Record appointment(new MessageRecord());
-      appointment->kind = itemkind::kAppointment;
-      appointment->appointment = new AppointmentPart();
-      const CString path = PathIn("event" + std::to_string(++n) + ".ics");
-      store->SaveItemAsIcs(appointment.get(), path);
-      EXPECT_EQ(ReadFile(path.ToUtf8()).find("CATEGORIES:") != std::string::npos, c.present);
+    const std::string text = WriteFeature(*store, c.kind, c.feature, PathIn("out" + std::to_string(++n)));
+    if (c.present) {
+      EXPECT_NE(text.find(c.present), std::string::npos) << text;
+    }
+    if (c.absent) {
+      EXPECT_EQ(text.find(c.absent), std::string::npos) << text;
     }
   }
 }
