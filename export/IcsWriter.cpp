@@ -8,7 +8,7 @@
 #include "export/WriterSupport.h"
 #include "platform/CodePage.h"
 #include "platform/FileTime.h"
-#include "store/Pst32Class.h"
+#include "store/PstClass.h"
 
 namespace {
 
@@ -121,5 +121,3 @@ CString PstClass::SaveItemAsIcs(MessageRecord* item, CString path) {
   }
   return path;
 }
-
-CString Pst32Class::SaveItemAsIcs(MessageRecord* item, CString path) { return PstClass::SaveItemAsIcs(item, path); }

@@ -1,7 +1,7 @@
 // The body writer of both store kinds: the plain body, else the HTML body, as
 // the record holds it; a Unicode store's file starts with a UTF-16 byte-order mark.
 #include "export/TextPolicy.h"
-#include "store/Pst32Class.h"
+#include "store/PstClass.h"
 
 namespace {
 
@@ -34,5 +34,3 @@ int PstClass::SaveItemAsText(MessageRecord* item, CString path) {
     return 0;
   }
 }
-
-int Pst32Class::SaveItemAsText(MessageRecord* item, CString path) { return PstClass::SaveItemAsText(item, path); }

@@ -8,7 +8,7 @@
 #include "export/WriterSupport.h"
 #include "platform/CodePage.h"
 #include "platform/FileTime.h"
-#include "store/Pst32Class.h"
+#include "store/PstClass.h"
 
 namespace {
 
@@ -217,5 +217,3 @@ CString PstClass::SaveItemAsVcf(MessageRecord* item, CString path) {
   }
   return path;
 }
-
-CString Pst32Class::SaveItemAsVcf(MessageRecord* item, CString path) { return PstClass::SaveItemAsVcf(item, path); }

@@ -91,7 +91,9 @@ TEST_F(AnsiRealStoreTest, EveryItemGoesThroughEveryWriter) {
       mime::CMimeMessage message;
       EXPECT_EQ(message.Load(text.data(), text.size()), text.size());
       const std::uint8_t* subject = record->envelope ? writers::ItemSubject(*record->envelope) : nullptr;
-      if (subject) EXPECT_STREQ(message.GetFieldValue("Subject"), reinterpret_cast<const char*>(subject));
+      if (subject) {
+        EXPECT_STREQ(message.GetFieldValue("Subject"), reinterpret_cast<const char*>(subject));
+      }
       EXPECT_GE(message.GetPartCount(), 1u);
       ansi.SaveItemBodyAsMime(record.get(), CString(folder.File("body.eml")), nid);
       EXPECT_EQ(ansi.SaveItemAsText(record.get(), CString(folder.File("body.txt"))), 1);
