@@ -1,18 +1,13 @@
 // The EML writer of ANSI stores: the item's 8-bit texts go into the MIME
 // message as stored (no charset, no encoded words), with its attachments,
 // embedded items and RTF body as parts.
-#include <cstdlib>
-#include <cstring>
-#include <memory>
 #include <string>
-#include <vector>
 
 #include "export/AnsiAttachmentData.h"
 #include "export/ItemMimeComposer.h"
 #include "export/WriterSupport.h"
 #include "mime/MimeMessage.h"
 #include "platform/AppCore.h"
-#include "platform/CodePage.h"
 #include "store/ByteOrder.h"
 #include "store/Pst32Class.h"
 
