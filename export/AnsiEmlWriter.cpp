@@ -1,34 +1,19 @@
 // The EML writer of ANSI stores: the item's 8-bit texts go into the MIME
 // message as stored (no charset, no encoded words), with its attachments,
 // embedded items and RTF body as parts.
-#include <cstdlib>
-#include <cstring>
-#include <memory>
 #include <string>
-#include <vector>
 
 #include "export/AnsiAttachmentData.h"
 #include "export/ItemMimeComposer.h"
 #include "export/WriterSupport.h"
 #include "mime/MimeMessage.h"
 #include "platform/AppCore.h"
-#include "platform/CodePage.h"
 #include "store/ByteOrder.h"
 #include "store/Pst32Class.h"
 
 namespace {
 
 constexpr char16_t kRtfBodyName[] = u"rtf-body.rtf";
-
-// A malloc'd UTF-16LE copy of a text with its terminating zero character, as
-// attachment records hold their names.
-std::uint8_t* NewRecordUtf16(const char16_t* text) {
-  const std::size_t units = std::char_traits<char16_t>::length(text) + 1;
-  auto* copy = static_cast<std::uint8_t*>(std::malloc(units * 2));
-  if (!copy) throw std::bad_alloc();
-  for (std::size_t i = 0; i < units; ++i) PutLe16(copy + 2 * i, static_cast<std::uint16_t>(text[i]));
-  return copy;
-}
 
 void SetEnvelopeFields(mime::CMimeMessage& message, const MessageRecord& item) {
   const MessageEnvelope& env = *item.envelope;
@@ -42,10 +27,8 @@ void SetEnvelopeFields(mime::CMimeMessage& message, const MessageRecord& item) {
   if (env.displayTo) message.SetTo(reinterpret_cast<const char*>(env.displayTo));
   if (env.displayCc) message.SetCc(reinterpret_cast<const char*>(env.displayCc));
   if (env.displayBcc) message.SetBcc(reinterpret_cast<const char*>(env.displayBcc));
-  if (env.conversationTopic) {
-    message.SetSubject(reinterpret_cast<const char*>(env.conversationTopic));
-  } else if (env.subject && env.subject->text) {
-    message.SetSubject(reinterpret_cast<const char*>(env.subject->text));
+  if (const std::uint8_t* subject = writers::ItemSubject(env)) {
+    message.SetSubject(reinterpret_cast<const char*>(subject));
   }
   const std::uint8_t* when = env.deliveryTime ? env.deliveryTime : item.creationTime;
   if (when) {
@@ -85,8 +68,8 @@ void AddRtfPart(mime::CMimeMessage& message, MessageRecord& item) {
   record->next = item.attachments;
   item.attachments = record;
   item.currentAttachment = record;
-  record->longFileName = NewRecordUtf16(kRtfBodyName);
-  record->mimeTag = NewRecordUtf16(u"application/rtf");
+  record->longFileName = writers::NewRecordUtf16(kRtfBodyName);
+  record->mimeTag = writers::NewRecordUtf16(u"application/rtf");
 
   mime::CMimeBody* part = message.CreatePart();
   part->SetTransferEncoding("base64");
@@ -94,78 +77,6 @@ void AddRtfPart(mime::CMimeMessage& message, MessageRecord& item) {
   part->SetName("rtf-body.rtf");
   if (rtf) part->SetContentWithName("rtf-body.rtf", rtf, rawSize);
 }
-
-// How an embedded item of each kind becomes a part.
-struct EmbeddedKind {
-  const char* transferEncoding;
-  const char* contentType;
-  const char* extension;
-  const char* fallbackName;
-};
-
-constexpr EmbeddedKind kMessageKind{"7bit", "message/rfc822", ".eml", "unknown.eml"};
-constexpr EmbeddedKind kAppointmentKind{"base64", "application/octet-stream", ".ics", "unknown.ics"};
-constexpr EmbeddedKind kContactKind{"7bit", "text/x-vcard", ".vcf", "unknown.vcf"};
-
-const EmbeddedKind* KindOf(std::int32_t kind) {
-  switch (kind) {
-    case itemkind::kMail:
-    case itemkind::kJournal:
-    case itemkind::kStickyNote:
-    case itemkind::kTask:
-    case itemkind::kOther:
-    case itemkind::kReport:
-      return &kMessageKind;
-    case itemkind::kAppointment:
-      return &kAppointmentKind;
-    case itemkind::kContact:
-      return &kContactKind;
-    default:
-      return nullptr;
-  }
-}
-
-// Replaces a body of the embedded record by a subnode's data (two zero bytes behind).
-void TakeBodyFromSubnode(PstClass& store, SubnodeListNode* list, std::uint32_t subnodeId, std::uint8_t*& body,
-                         std::uint64_t& bodySize) {
-  if (subnodeId == 0) return;
-  std::uint8_t* data = nullptr;
-  const std::uint64_t count = store.ReadSubnodeData(store.m_namedProperties.get(), subnodeId, list, &data);
-  if (count != 0 && data) {
-    auto* copy = static_cast<std::uint8_t*>(std::calloc(static_cast<std::size_t>(count) + 2, 1));
-    if (copy) {
-      std::memcpy(copy, data, static_cast<std::size_t>(count));
-      std::free(body);
-      body = copy;
-      bodySize = count;
-    }
-  }
-  std::free(data);
-}
-
-// Messages nest inside messages; a damaged store can make an embedded message
-// hold itself, so nesting stops at a depth no real message reaches.
-constexpr int kMaxEmbeddingDepth = 32;
-thread_local int t_embeddingDepth = 0;
-
-struct NestingLevel {
-  NestingLevel() { ++t_embeddingDepth; }
-  ~NestingLevel() { --t_embeddingDepth; }
-  NestingLevel(const NestingLevel&) = delete;
-  NestingLevel& operator=(const NestingLevel&) = delete;
-};
-
-// Releases an embedded item's record and subnode list on every way out.
-struct EmbeddedHolder {
-  explicit EmbeddedHolder(PstClass& s) : store(s) {}
-  ~EmbeddedHolder() {
-    PstClass::FreeMessageRecord(record);
-    if (list) store.FreeSubnodeList(list);
-  }
-  PstClass& store;
-  MessageRecord* record = nullptr;
-  SubnodeListNode* list = nullptr;
-};
 
 }  // namespace
 
@@ -233,63 +144,27 @@ void Pst32Class::AddAnsiAttachmentPart(mime::CMimeBody& part, MessageRecord& ite
 void Pst32Class::AddAnsiEmbeddedItem(mime::CMimeBody& part, MessageRecord& item, AttachmentRecord& attachment,
                                      std::uint64_t nodeId, int index, const CString& outputPath,
                                      writers::AttachmentBuffer& buffer) {
-  if (t_embeddingDepth >= kMaxEmbeddingDepth) return;  // the part stays empty
-  const NestingLevel level;
-  const NamedPropertyCell* named = m_namedProperties.get();
+  const writers::EmbeddingLevel level;
+  if (!level.Allowed()) return;  // the part stays empty
   // The embedded item found through the subnodes of the item that holds it,
   // nested items included; else parsed from the attachment's bytes.
-  EmbeddedHolder holder(*this);
-  holder.record = ReadEmbeddedMessage(named, item, attachment);
-  if (!holder.record) {
+  writers::EmbeddedItem embedded(*this);
+  MessageRecord* record = embedded.ReadNested(item, attachment);
+  if (!record) {
     if (!buffer.Allocate()) return;
     int loaded = 1;
     std::uint64_t count = 0;
     try {
       loaded = writers::LoadAnsiAttachment(*this, buffer, attachment, nullptr, count);
     } catch (...) {
-      loaded = 1;
-      count = buffer.DataSize(attachment);
+      loaded = 1;  // the item is parsed from what the buffer holds
     }
     if (loaded == -1) return;
-    if (nodeId != 0) {
-      if (BlockInfo* subnodeBlock = GetNodeSubnodeBlock(nodeId)) {
-        const BlockInfo copy = *subnodeBlock;
-        std::free(subnodeBlock);
-        holder.list = ReadSubnodeTree(&copy, nullptr);
-      }
-    }
-    BodySubnodeIds bodies;
-    // The whole loaded heap is parsed, never a 16-bit cut of its size.
-    PropertyRow* rows = ParsePropertyRows(named, buffer.Data(), count, nullptr, &bodies);
-    buffer.Release();
-    holder.record = new MessageRecord();
-    MapPropertiesToMessage(rows, holder.record);
-    FreePropertyRows(rows);
-    if (MessageEnvelope* env = holder.record->envelope) {
-      TakeBodyFromSubnode(*this, holder.list, bodies.plainBody, env->body, env->bodySize);
-      if (KindOf(holder.record->kind) == &kMessageKind) {
-        TakeBodyFromSubnode(*this, holder.list, bodies.htmlBody, env->html, env->htmlSize);
-      }
-    }
+    record = embedded.ParseLoaded(attachment, nodeId, buffer);
   }
   buffer.Release();
-  MessageRecord* embedded = holder.record;
-
-  if (const EmbeddedKind* kind = KindOf(embedded->kind)) {
-    part.SetTransferEncoding(kind->transferEncoding);
-    part.SetContentType(kind->contentType);
-    const CString tempPath = writers::EmbeddedItemPath(outputPath, index);
-    CString written;
-    if (embedded->kind == itemkind::kAppointment) written = SaveItemAsIcs(embedded, tempPath);
-    else if (embedded->kind == itemkind::kContact) written = SaveItemAsVcf(embedded, tempPath);
-    else written = SaveItemAsAnsiEml(embedded, tempPath, 0);
-    std::vector<char> bytes;
-    // A temporary file that cannot be read leaves this part without content;
-    // the rest of the message is still written.
-    writers::ReadBackAndDelete(written, bytes);
-    const std::string name = attachment.longFileName
-                                 ? writers::RecordTextAnsi(attachment.longFileName) + kind->extension
-                                 : std::string(kind->fallbackName);
-    part.SetContentWithName(name.c_str(), bytes.data(), bytes.size());
-  }
+  writers::PutEmbeddedItemPart(*this, part, *record, attachment, index, outputPath,
+                               [](PstClass& store, MessageRecord* message, const CString& path) {
+                                 return static_cast<Pst32Class&>(store).SaveItemAsAnsiEml(message, path, 0);
+                               });
 }

@@ -28,10 +28,8 @@ void SetEnvelopeFields(PstClass& store, mime::CMimeMessage& message, const Messa
   if (env.displayTo) message.SetTo(writers::HeaderText(store, env.displayTo).c_str());
   if (env.displayCc) message.SetCc(writers::HeaderText(store, env.displayCc).c_str());
   if (env.displayBcc) message.SetBcc(writers::HeaderText(store, env.displayBcc).c_str());
-  if (env.subject) {
-    if (env.subject->text) message.SetSubject(writers::HeaderText(store, env.subject->text).c_str());
-  } else if (env.conversationTopic) {
-    message.SetSubject(writers::HeaderText(store, env.conversationTopic).c_str());
+  if (const std::uint8_t* subject = writers::ItemSubject(env)) {
+    message.SetSubject(writers::HeaderText(store, subject).c_str());
   }
   const std::uint8_t* time = env.deliveryTime ? env.deliveryTime : item.creationTime;
   if (time) {

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "export/FlatItemRecord.h"
+#include "export/WriterSupport.h"
 #include "platform/CodePage.h"
 #include "store/Pst32Class.h"
 
@@ -366,17 +367,8 @@ void FillFlatRecord(FlatItemRecord& flat, const MessageRecord* item) {
 int PstClass::FillItemRecord(MessageRecord* item) {
   try {
     ClearItemRecord();
-    if (item) FillFlatRecord<false>(m_flatItem, item);
-    return 1;
-  } catch (...) {
-    return 0;
-  }
-}
-
-int Pst32Class::FillItemRecord(MessageRecord* item) {
-  try {
-    ClearItemRecord();
-    if (item) FillFlatRecord<true>(m_flatItem, item);
+    if (item && writers::HoldsAnsiTexts(*this)) FillFlatRecord<true>(m_flatItem, item);
+    else if (item) FillFlatRecord<false>(m_flatItem, item);
     return 1;
   } catch (...) {
     return 0;

@@ -25,15 +25,6 @@ struct FreeDeleter {
 };
 using MallocText = std::unique_ptr<char, FreeDeleter>;
 
-// A malloc'd UTF-16LE copy of a text with its zero character, as records hold names.
-std::uint8_t* NewRecordUtf16(const char16_t* text) {
-  const std::size_t units = std::char_traits<char16_t>::length(text) + 1;
-  auto* copy = static_cast<std::uint8_t*>(std::malloc(units * 2));
-  if (!copy) throw std::bad_alloc();
-  for (std::size_t i = 0; i < units; ++i) PutLe16(copy + 2 * i, static_cast<std::uint16_t>(text[i]));
-  return copy;
-}
-
 void SetUtf8TextPart(const PstClass& store, mime::CMimeBody& part, const std::uint8_t* body) {
   part.SetContentType("text/plain");
   part.SetCharset("UTF-8");
@@ -92,23 +83,11 @@ void AddEmbeddedItem(PstClass& store, mime::CMimeBody& part, MessageRecord& item
   if (!level.Allowed()) return;  // the part stays empty
   EmbeddedItem embedded(store);
   MessageRecord* record = embedded.Read(item, attachment, nodeId, buffer);
-  const EmbeddedKind* kind = record ? EmbeddedKindOf(record->kind) : nullptr;
-  if (!kind) return;
-  part.SetTransferEncoding(kind->transferEncoding);
-  part.SetContentType(kind->contentType);
-  const CString tempPath = EmbeddedItemPath(outputPath, index);
-  CString written;
-  if (record->kind == itemkind::kAppointment) written = store.SaveItemAsIcs(record, tempPath);
-  else if (record->kind == itemkind::kContact) written = store.SaveItemAsVcf(record, tempPath);
-  else written = store.SaveItemAsEml(record, tempPath, 0, 0, CString());
-  // A temporary file that cannot be read back leaves the part without content;
-  // the rest of the message is still written.
-  std::vector<char> bytes;
-  ReadBackAndDelete(written, bytes);
-  const std::string name = attachment.longFileName
-                               ? CStringToAnsi(RecordText(attachment.longFileName) + kind->extension)
-                               : std::string(kind->fallbackName);
-  part.SetContentWithName(name.c_str(), bytes.data(), bytes.size());
+  if (!record) return;
+  PutEmbeddedItemPart(store, part, *record, attachment, index, outputPath,
+                      [](PstClass& writer, MessageRecord* message, const CString& path) {
+                        return writer.SaveItemAsEml(message, path, 0, 0, CString());
+                      });
 }
 
 void AddRtfPart(mime::CMimeMessage& message, MessageRecord& item) {
@@ -135,6 +114,28 @@ void AddRtfPart(mime::CMimeMessage& message, MessageRecord& item) {
 }
 
 }  // namespace
+
+void PutEmbeddedItemPart(PstClass& store, mime::CMimeBody& part, MessageRecord& record,
+                         const AttachmentRecord& attachment, long long index, const CString& outputPath,
+                         EmbeddedMessageWriter writeMessage) {
+  const EmbeddedKind* kind = EmbeddedKindOf(record.kind);
+  if (!kind) return;
+  part.SetTransferEncoding(kind->transferEncoding);
+  part.SetContentType(kind->contentType);
+  const CString tempPath = EmbeddedItemPath(outputPath, index);
+  CString written;
+  if (record.kind == itemkind::kAppointment) written = store.SaveItemAsIcs(&record, tempPath);
+  else if (record.kind == itemkind::kContact) written = store.SaveItemAsVcf(&record, tempPath);
+  else written = writeMessage(store, &record, tempPath);
+  // A temporary file that cannot be read back leaves the part without content;
+  // the rest of the message is still written.
+  std::vector<char> bytes;
+  ReadBackAndDelete(written, bytes);
+  const std::string name = attachment.longFileName
+                               ? CStringToAnsi(RecordText(attachment.longFileName) + kind->extension)
+                               : std::string(kind->fallbackName);
+  part.SetContentWithName(name.c_str(), bytes.data(), bytes.size());
+}
 
 std::string EncodedWord(PstClass& store, const std::string& utf8) {
   char* base64 = nullptr;

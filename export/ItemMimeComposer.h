@@ -28,6 +28,17 @@ std::string EncodedWord(PstClass& store, const std::string& utf8);
 void ComposeItemBody(PstClass& store, MessageRecord& item, mime::CMimeMessage& message, const CString& outputPath,
                      std::uint64_t nodeId, CFile& output);
 
+// Writes the item of an embedded message into which of the store's writers
+// serves its kind; messages go through `writeMessage`.
+using EmbeddedMessageWriter = CString (*)(PstClass& store, MessageRecord* record, const CString& path);
+// Fills the part of an embedded item whose kind has a writer (nothing for other
+// kinds): the kind's transfer encoding and type, and as content the item as
+// its writer puts it into a temporary file beside `outputPath` (read back and
+// deleted), named after the attachment with the kind's extension.
+void PutEmbeddedItemPart(PstClass& store, mime::CMimeBody& part, MessageRecord& record,
+                         const AttachmentRecord& attachment, long long index, const CString& outputPath,
+                         EmbeddedMessageWriter writeMessage);
+
 // Stores the message into one buffer and writes it to the file in one write.
 void WriteStoredMessage(const mime::CMimeMessage& message, CFile& output);
 

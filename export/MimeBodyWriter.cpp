@@ -1,11 +1,14 @@
 // The body of an item as a MIME entity: the EML writer's parts without the
-// message's own header fields.
+// message's own header fields (for ANSI stores, the ANSI composition's).
 #include <stdexcept>
 
 #include "export/ItemMimeComposer.h"
-#include "store/PstClass.h"
+#include "export/WriterSupport.h"
+#include "store/Pst32Class.h"
 
 CString PstClass::SaveItemBodyAsMime(MessageRecord* item, CString path, std::uint64_t nodeId) {
+  // An ANSI store's body keeps its 8-bit texts as stored.
+  if (writers::HoldsAnsiTexts(*this)) return static_cast<Pst32Class*>(this)->WriteAnsiMime(item, path, nodeId, true);
   if (!item) return path;
   CFile output;
   if (!output.Open(path, CFile::modeCreate | CFile::modeReadWrite)) return path;

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "export/AnsiAttachmentData.h"
@@ -38,6 +39,19 @@ CString StoreText(const PstClass& store, const std::uint8_t* text) {
 }
 
 std::uint64_t RecordFileTime(const std::uint8_t* fileTime) { return fileTime ? GetLe64(fileTime) : 0; }
+
+std::uint8_t* NewRecordUtf16(const char16_t* text) {
+  const std::size_t units = std::char_traits<char16_t>::length(text) + 1;
+  auto* copy = static_cast<std::uint8_t*>(std::malloc(units * 2));
+  if (!copy) throw std::bad_alloc();
+  for (std::size_t i = 0; i < units; ++i) PutLe16(copy + 2 * i, static_cast<std::uint16_t>(text[i]));
+  return copy;
+}
+
+const std::uint8_t* ItemSubject(const MessageEnvelope& env) {
+  if (env.subject && env.subject->text) return env.subject->text;
+  return env.conversationTopic;
+}
 
 namespace {
 
@@ -208,12 +222,23 @@ MessageRecord* EmbeddedItem::Read(MessageRecord& container, AttachmentRecord& at
                                   AttachmentBuffer& buffer) {
   // Reads below must not copy into the attachment buffer.
   buffer.StopCopying();
-  const NamedPropertyCell* named = m_store.m_namedProperties.get();
-  m_record = m_store.ReadEmbeddedMessage(named, container, attachment);
-  if (m_record) {
+  if (ReadNested(container, attachment)) {
     buffer.Release();
     return m_record;
   }
+  return ParseLoaded(attachment, nodeId, buffer);
+}
+
+MessageRecord* EmbeddedItem::ReadNested(MessageRecord& container, AttachmentRecord& attachment) {
+  m_record = m_store.ReadEmbeddedMessage(m_store.m_namedProperties.get(), container, attachment);
+  return m_record;
+}
+
+MessageRecord* EmbeddedItem::ParseLoaded(AttachmentRecord& attachment, std::uint64_t nodeId,
+                                         AttachmentBuffer& buffer) {
+  // Reads below must not copy into the attachment buffer.
+  buffer.StopCopying();
+  const NamedPropertyCell* named = m_store.m_namedProperties.get();
   if (nodeId != 0) {
     if (BlockInfo* subnodeBlock = m_store.GetNodeSubnodeBlock(nodeId)) {
       const BlockInfo copy = *subnodeBlock;

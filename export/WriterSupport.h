@@ -37,6 +37,13 @@ bool HoldsAnsiTexts(const PstClass& store);
 CString StoreText(const PstClass& store, const std::uint8_t* text);
 // A FILETIME the record points to (8 bytes, little-endian); 0 for null.
 std::uint64_t RecordFileTime(const std::uint8_t* fileTime);
+// A malloc'd UTF-16LE copy of a text with its terminating zero character, as
+// attachment records hold their names.
+std::uint8_t* NewRecordUtf16(const char16_t* text);
+// The text a writer gives as the item's subject: the subject record's text,
+// else the conversation topic (which lacks the "RE:" and "FW:" prefixes); null
+// when the item has neither.
+const std::uint8_t* ItemSubject(const MessageEnvelope& env);
 
 // Lends the store an attachment buffer for the time of one attachment: while it
 // lives the store's block reads copy what they read into it (never past its
@@ -128,6 +135,11 @@ class EmbeddedItem {
   // before any read and the buffer is released. Null when no record was made.
   MessageRecord* Read(MessageRecord& container, AttachmentRecord& attachment, std::uint64_t nodeId,
                       AttachmentBuffer& buffer);
+  // The two steps of Read, for a writer that loads the attachment only when the
+  // first finds nothing: the item through the container's subnodes (null when
+  // not found; the copy counter must be clear), then the loaded bytes.
+  MessageRecord* ReadNested(MessageRecord& container, AttachmentRecord& attachment);
+  MessageRecord* ParseLoaded(AttachmentRecord& attachment, std::uint64_t nodeId, AttachmentBuffer& buffer);
   MessageRecord* Record() const { return m_record; }
 
  private:

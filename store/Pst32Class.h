@@ -1,5 +1,5 @@
 // The ANSI store (32-bit ids, 512-byte pages): overrides every format-dependent
-// step of PstClass but the shared EML writer.
+// step of PstClass; the item writers follow the store's kind themselves.
 #pragma once
 
 #include "store/PstClass.h"
@@ -43,19 +43,14 @@ class Pst32Class : public PstClass {
   // ==== end of the Advanced scan ====
 
   // ---- item writers (export/) ----
-  CString SaveItemAsVcf(MessageRecord* item, CString path) override;
-  CString SaveItemAsIcs(MessageRecord* item, CString path) override;
-  int SaveItemAsText(MessageRecord* item, CString path) override;
-  int FillItemRecord(MessageRecord* item) override;
-  CString SaveItemBodyAsMime(MessageRecord* item, CString outputPath, std::uint64_t nodeId) override;
   // The EML message of an item with its 8-bit texts as stored; `nodeId` finds
   // the item's subnodes for embedded items (0 for an embedded item itself).
   CString SaveItemAsAnsiEml(MessageRecord* item, CString outputPath, std::uint64_t nodeId);
-
- private:
   // The message both ANSI MIME writers compose; `bodyOnly` leaves out the
   // envelope fields and the content of RTF-body attachment records.
   CString WriteAnsiMime(MessageRecord* item, const CString& outputPath, std::uint64_t nodeId, bool bodyOnly);
+
+ private:
   void AddAnsiAttachmentPart(mime::CMimeBody& part, MessageRecord& item, AttachmentRecord& attachment,
                              std::uint64_t nodeId, int index, const CString& outputPath, bool skipRtfBodyRecord,
                              CFile& output);

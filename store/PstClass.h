@@ -223,18 +223,21 @@ class PstClass {
   // The same as a new malloc'd UTF-8 text with two zero bytes behind; null on failure.
   static char* CodePageToUtf8(int codePage, const char* text);
 
-  // The item writers. Each returns the path it wrote, whatever happened (the
-  // text writer 1, or 0 when its file cannot be created; FillItemRecord 1).
-  // SaveItemAsEml serves both store classes: a path that cannot be opened is
-  // replaced by the first free name of baseName, a number from `counter`, ".eml".
-  virtual CString SaveItemAsEml(MessageRecord* item, CString path, std::uint64_t nodeId, std::uint64_t counter,
-                                CString baseName);
-  virtual CString SaveItemAsVcf(MessageRecord* item, CString path);
-  virtual CString SaveItemAsIcs(MessageRecord* item, CString path);
-  virtual int SaveItemAsText(MessageRecord* item, CString path);
+  // The item writers, defined in export/ and serving both store classes: each
+  // follows the store's kind (8-bit texts as stored, or UTF-16), so none is a
+  // virtual operation and the store builds without them. Each returns the path
+  // it wrote, whatever happened (the text writer 1, or 0 when its file cannot
+  // be created or written; FillItemRecord 1). SaveItemAsEml: a path that cannot
+  // be opened is replaced by the first free name of baseName, a number from
+  // `counter`, ".eml".
+  CString SaveItemAsEml(MessageRecord* item, CString path, std::uint64_t nodeId, std::uint64_t counter,
+                        CString baseName);
+  CString SaveItemAsVcf(MessageRecord* item, CString path);
+  CString SaveItemAsIcs(MessageRecord* item, CString path);
+  int SaveItemAsText(MessageRecord* item, CString path);
   // Clears m_flatItem and fills it from the item; 1, or 0 when filling fails.
-  virtual int FillItemRecord(MessageRecord* item);
-  virtual CString SaveItemBodyAsMime(MessageRecord* item, CString path, std::uint64_t nodeId);
+  int FillItemRecord(MessageRecord* item);
+  CString SaveItemBodyAsMime(MessageRecord* item, CString path, std::uint64_t nodeId);
   // Writes the attachment at 1-based `position` of the item's list to `path`;
   // an embedded item is converted and written to `path` + ".eml", ".ics" or
   // ".vcf", which is then returned. Failures return `path` unchanged.

@@ -105,7 +105,7 @@ TEST_F(AnsiEmlWriterTest, HeaderFieldsAndOneEmptyPartForABareItem) {
   EXPECT_EQ(Field(*message, "To"), "Bob; Carl");
   EXPECT_EQ(Field(*message, "CC"), "Dora");
   EXPECT_EQ(Field(*message, "BCC"), "Eve");
-  EXPECT_EQ(Field(*message, "Subject"), "Topic");
+  EXPECT_EQ(Field(*message, "Subject"), "RE: Topic");
   EXPECT_NE(Field(*message, "Date").find("5 Mar 2024 11:20:30 +0100"), std::string::npos) << Field(*message, "Date");
   EXPECT_EQ(TypeOf(*message), "multipart/mixed");
   ASSERT_EQ(message->GetPartCount(), 1u);

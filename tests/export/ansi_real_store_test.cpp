@@ -7,6 +7,7 @@
 #include <map>
 #include <sstream>
 
+#include "export/WriterSupport.h"
 #include "mime/MimeMessage.h"
 #include "platform/CodePage.h"
 #include "store/Pst32Class.h"
@@ -89,8 +90,9 @@ TEST_F(AnsiRealStoreTest, EveryItemGoesThroughEveryWriter) {
       const std::string text = ansitest::ReadFile(eml);
       mime::CMimeMessage message;
       EXPECT_EQ(message.Load(text.data(), text.size()), text.size());
-      if (record->envelope && record->envelope->conversationTopic) {
-        EXPECT_STREQ(message.GetFieldValue("Subject"), reinterpret_cast<const char*>(record->envelope->conversationTopic));
+      const std::uint8_t* subject = record->envelope ? writers::ItemSubject(*record->envelope) : nullptr;
+      if (subject) {
+        EXPECT_STREQ(message.GetFieldValue("Subject"), reinterpret_cast<const char*>(subject));
       }
       EXPECT_GE(message.GetPartCount(), 1u);
       ansi.SaveItemBodyAsMime(record.get(), CString(folder.File("body.eml")), nid);

@@ -132,7 +132,7 @@ TEST(AnsiVcfWriterTest, PictureIsTheFirstAttachmentNamedContactPicture) {
   EXPECT_EQ(store.m_bCopyAttachmentData, 0);
 }
 
-TEST(AnsiVcfWriterTest, PictureLargerThanTheBufferIsCutToIt) {
+TEST(AnsiVcfWriterTest, PictureLargerThanTheBufferIsLeftOut) {
   ScopedLatin1 codePage;
   TempFolder folder;
   Pst32Class store;
@@ -140,10 +140,9 @@ TEST(AnsiVcfWriterTest, PictureLargerThanTheBufferIsCutToIt) {
   const std::string large((10u << 20) + 5, 'x');  // more than the 10 MiB buffer
   AddAttachment(*item, large).longFileName = Utf16(u"ContactPicture.jpg");
   const std::string text = Write(store, item.get(), folder);
-  const std::size_t start = text.find("PHOTO;ENCODING=BASE64:\r\n") + 24;
-  const std::size_t end = text.find("\r\n", start);
-  EXPECT_EQ(end - start, ((10u << 20) + 2) / 3 * 4);
-  EXPECT_EQ(text.substr(start, 4), "eHh4");
+  EXPECT_NE(text.find("PHOTO;ENCODING=BASE64:\r\n\r\n\r\nEND:VCARD\r\n"), std::string::npos) << text.substr(0, 300);
+  EXPECT_EQ(store.m_attachmentBuffer, nullptr);
+  EXPECT_EQ(store.m_bCopyAttachmentData, 0);
 }
 
 TEST(AnsiVcfWriterTest, ItemWithoutContactPartGivesAnEmptyFile) {

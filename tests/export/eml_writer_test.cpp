@@ -117,11 +117,11 @@ TEST_F(EmlWriterTest, RecipientsSubjectAndDateInOrder) {
   EXPECT_FALSE(Field(text, "MIME-Version").has_value());
 }
 
-TEST_F(EmlWriterTest, SubjectFallsBackToTheTopicOnlyWithoutASubjectRecord) {
+TEST_F(EmlWriterTest, SubjectFallsBackToTheTopicWithoutASubjectText) {
   Record withRecord = NewMail();
   withRecord->envelope->subject = new SubjectRecord();  // no text
   withRecord->envelope->conversationTopic = U16(u"Topic");
-  EXPECT_FALSE(Field(Write(withRecord.get(), "a.eml"), "Subject").has_value());
+  EXPECT_EQ(Field(Write(withRecord.get(), "a.eml"), "Subject"), "Topic");
 
   Record withoutRecord = NewMail();
   withoutRecord->envelope->conversationTopic = U16(u"Topic");
