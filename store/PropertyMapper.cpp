@@ -1,7 +1,7 @@
-// Property-to-record mapping: one dispatch over the property ids an item may
-// carry, creating the record's parts on first use and copying each value by the
-// rule of its field; and the parsers of one-off entry lists, verb streams and
-// multi-valued strings.
+// Property-to-record mapping: the simple fields route each id through the
+// field declarations (store/ItemFields.h); the rest is one dispatch over the ids
+// with rules of their own. Both create the record's parts on first use. Also the
+// parsers of one-off entry lists, verb streams and multi-valued strings.
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
