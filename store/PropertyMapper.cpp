@@ -1,7 +1,7 @@
-// Property-to-record mapping: one dispatch over the property ids an item may
-// carry, creating the record's parts on first use and copying each value by the
-// rule of its field; and the parsers of one-off entry lists, verb streams and
-// multi-valued strings.
+// Property-to-record mapping: the simple fields route each id through the
+// field declarations (store/ItemFields.h); the rest is one dispatch over the ids
+// with rules of their own. Both create the record's parts on first use. Also the
+// parsers of one-off entry lists, verb streams and multi-valued strings.
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -81,6 +81,95 @@ std::uint8_t* NewUtf16Buffer(const std::u16string& text) {
   return buffer;
 }
 
+// A record part, created on first use.
+template <typename T>
+T& PartOf(T*& part) {
+  if (!part) part = new T();
+  return *part;
+}
+
+// ---- the simple fields (store/ItemFields.h) ----
+
+using FieldRule = void (*)(MessageRecord& r, const PropertyValue& v, bool whileEmpty);
+
+struct SimpleField {
+  FieldRule apply;
+  std::uint32_t ids[4];         // 0: unused
+  std::uint32_t whileEmpty[2];  // 0: unused
+};
+
+#define ITEM_APPLY_COPY(p, m) \
+  if (whileEmpty) CopyWhileEmpty(p.m, v); \
+  else Copy(p.m, v);
+#define ITEM_APPLY_Text(p, m) ITEM_APPLY_COPY(p, m)
+#define ITEM_APPLY_Narrow(p, m) ITEM_APPLY_COPY(p, m)
+#define ITEM_APPLY_Wide(p, m) ITEM_APPLY_COPY(p, m)
+#define ITEM_APPLY_TextNotCopied(p, m) ITEM_APPLY_COPY(p, m)
+#define ITEM_APPLY_Buffer(p, m) ITEM_APPLY_COPY(p, m)
+#define ITEM_APPLY_Time(p, m) \
+  if (whileEmpty) CopyTimeWhileEmpty(p.m, v); \
+  else CopyTime(p.m, v);
+#define ITEM_APPLY_I32(p, m) SetI32(p.m, v);
+#define ITEM_APPLY_Flag(p, m) SetFlag(p.m, v);
+#define ITEM_APPLY_SIZED(p, m) Copy(p.m, v, p.m##Size);
+#define ITEM_APPLY_SizedText64(p, m) ITEM_APPLY_SIZED(p, m)
+#define ITEM_APPLY_SizedText32(p, m) ITEM_APPLY_SIZED(p, m)
+#define ITEM_APPLY_SizedNarrow64(p, m) ITEM_APPLY_SIZED(p, m)
+#define ITEM_APPLY_Hex64(p, m) ITEM_APPLY_SIZED(p, m)
+#define ITEM_APPLY_Hex32(p, m) ITEM_APPLY_SIZED(p, m)
+#define ITEM_APPLY_Blob64(p, m) ITEM_APPLY_SIZED(p, m)
+
+#define ITEM_MAP_ENTRY(part, kind, m, ids, empty)                                        \
+  {[](MessageRecord& r, const PropertyValue& v, [[maybe_unused]] bool whileEmpty) {     \
+     auto& p = part;                                                                     \
+     ITEM_APPLY_##kind(p, m)                                                             \
+   },                                                                                    \
+   {ITEM_IDS ids},                                                                       \
+   {ITEM_IDS empty}},
+#define ITEM_MAP_ENVELOPE(kind, m, ids, empty) ITEM_MAP_ENTRY(PartOf(r.envelope), kind, m, ids, empty)
+#define ITEM_MAP_CONTACT(kind, m, ids, empty) ITEM_MAP_ENTRY(PartOf(r.contact), kind, m, ids, empty)
+#define ITEM_MAP_JOURNAL(kind, m, ids, empty) ITEM_MAP_ENTRY(PartOf(r.journal), kind, m, ids, empty)
+#define ITEM_MAP_APPOINTMENT(kind, m, ids, empty) ITEM_MAP_ENTRY(PartOf(r.appointment), kind, m, ids, empty)
+#define ITEM_MAP_RECORD(kind, m, ids, empty) ITEM_MAP_ENTRY(r, kind, m, ids, empty)
+#define ITEM_MAP_FOLDER_COUNTS(kind, m, ids, empty) ITEM_MAP_ENTRY(PartOf(r.folderCounts), kind, m, ids, empty)
+#define ITEM_MAP_STORE_IDS(kind, m, ids, empty) ITEM_MAP_ENTRY(PartOf(r.storeFolderIds), kind, m, ids, empty)
+
+const SimpleField kSimpleFields[] = {
+    ITEM_RECORD_FIELDS(ITEM_MAP_RECORD)
+    ITEM_ENVELOPE_FIELDS(ITEM_MAP_ENVELOPE)
+    ITEM_CONTACT_FIELDS(ITEM_MAP_CONTACT)
+    ITEM_APPOINTMENT_FIELDS(ITEM_MAP_APPOINTMENT)
+    ITEM_JOURNAL_FIELDS(ITEM_MAP_JOURNAL)
+    ITEM_FOLDER_COUNT_FIELDS(ITEM_MAP_FOLDER_COUNTS)
+    ITEM_STORE_ID_FIELDS(ITEM_MAP_STORE_IDS)
+};
+
+// Which field an id fills, and whether only while the field is empty.
+struct FieldRoute {
+  std::uint32_t id;
+  FieldRule apply;
+  bool whileEmpty;
+};
+
+const FieldRoute* FindSimpleField(std::uint32_t id) {
+  static const std::vector<FieldRoute> routes = [] {
+    std::vector<FieldRoute> all;
+    for (const SimpleField& field : kSimpleFields) {
+      for (const std::uint32_t each : field.ids) {
+        if (each) all.push_back({each, field.apply, false});
+      }
+      for (const std::uint32_t each : field.whileEmpty) {
+        if (each) all.push_back({each, field.apply, true});
+      }
+    }
+    std::sort(all.begin(), all.end(), [](const FieldRoute& a, const FieldRoute& b) { return a.id < b.id; });
+    return all;
+  }();
+  const auto it = std::lower_bound(routes.begin(), routes.end(), id,
+                                   [](const FieldRoute& route, std::uint32_t key) { return route.id < key; });
+  return it != routes.end() && it->id == id ? &*it : nullptr;
+}
+
 // ---- the walk's state ----
 
 class Mapper {
@@ -101,17 +190,11 @@ class Mapper {
   }
 
  private:
-  MessageEnvelope& Env() { return Part(m_record.envelope); }
-  FolderCounts& Counts() { return Part(m_record.folderCounts); }
-  ContactPart& Contact() { return Part(m_record.contact); }
-  StoreFolderIds& StoreIds() { return Part(m_record.storeFolderIds); }
-  JournalPart& Journal() { return Part(m_record.journal); }
-  AppointmentPart& Appt() { return Part(m_record.appointment); }
-  template <typename T>
-  static T& Part(T*& part) {
-    if (!part) part = new T();
-    return *part;
-  }
+  MessageEnvelope& Env() { return PartOf(m_record.envelope); }
+  FolderCounts& Counts() { return PartOf(m_record.folderCounts); }
+  ContactPart& Contact() { return PartOf(m_record.contact); }
+  StoreFolderIds& StoreIds() { return PartOf(m_record.storeFolderIds); }
+  AppointmentPart& Appt() { return PartOf(m_record.appointment); }
 
   void Map(PropertyValue& v);
   bool MapItem(const PropertyValue& v);
@@ -169,6 +252,10 @@ void Mapper::Map(PropertyValue& v) {
     Env();
     return;
   }
+  if (const FieldRoute* route = FindSimpleField(v.id)) {
+    route->apply(m_record, v, route->whileEmpty);
+    return;
+  }
   if (MapItem(v) || MapEnvelope(v) || MapContact(v) || MapAppointment(v) || MapOthers(v) || MapAttachment(v)) return;
   // Any other id: its bytes are dropped from the row.
   std::free(v.data);
@@ -180,10 +267,6 @@ bool Mapper::MapItem(const PropertyValue& v) {
   switch (v.id) {
     case 0x001A: MapMessageClass(v); return true;
     case 0x3613: MapContainerClass(v); return true;
-    case 0x3004: Copy(r.comment, v); return true;
-    case 0x0E08: SetI32(r.messageSize, v); return true;
-    case 0x8554: Copy(r.currentVersionName, v); return true;
-    case 0x0FF9: Copy(r.recordKey, v, r.recordKeySize); return true;
     case 0x65E3:
       if (ByteCount(v) >= 17) {
         std::uint8_t* key = NewZeroed(17);
@@ -192,30 +275,24 @@ bool Mapper::MapItem(const PropertyValue& v) {
         r.recordKeySize = 16;
       }
       return true;
-    case 0x0063: SetFlag(r.responseRequested, v); return true;
-    case 0x3007: CopyTime(r.creationTime, v); return true;
-    case 0x3008: CopyTime(r.lastModificationTime, v); return true;
     case 0x8539: MapListTail(r.companies, v); return true;
-    case 0x8586: Copy(r.contactLinkName, v); return true;
-    case 0x8223: case 0x8002: SetI32(r.recurring, v); return true;
-    case 0x002B: SetFlag(r.recipientReassignmentProhibited, v); return true;
     case 0x8054: case 0x806E: case 0x815A:
       if (ByteCount(v)) {
         const std::vector<OneOffEntry>* parsed =
             m_store.ParseOneOffEntries(v.data, static_cast<std::uint32_t>(v.size), CString("Incoming Member"));
-        Part(r.oneOffMembers).insert(r.oneOffMembers->end(), parsed->begin(), parsed->end());
+        PartOf(r.oneOffMembers).insert(r.oneOffMembers->end(), parsed->begin(), parsed->end());
       }
       return true;
     case 0x800F: case 0x807F: case 0x81C8:
       if (ByteCount(v)) {
         const std::vector<CString>* parsed = m_store.ParseMultiValueString(v.data, static_cast<std::uint32_t>(v.size));
-        Part(r.multiValueStrings).insert(r.multiValueStrings->end(), parsed->begin(), parsed->end());
+        PartOf(r.multiValueStrings).insert(r.multiValueStrings->end(), parsed->begin(), parsed->end());
       }
       return true;
     case 0x853A:
       if (ByteCount(v)) {
         const std::vector<CString>* parsed = m_store.ParseMultiValueUnicode(v.data, static_cast<std::uint32_t>(v.size));
-        Part(r.multiValueUnicodeStrings).insert(r.multiValueUnicodeStrings->end(), parsed->begin(), parsed->end());
+        PartOf(r.multiValueUnicodeStrings).insert(r.multiValueUnicodeStrings->end(), parsed->begin(), parsed->end());
       }
       return true;
     default:
@@ -228,30 +305,12 @@ bool Mapper::MapEnvelope(const PropertyValue& v) {
     case 0x002E:  // creates the envelope only when it has bytes
       if (ByteCount(v)) SetI32(Env().originalSensitivity, v);
       return true;
-    case 0x0E06: CopyTime(Env().deliveryTime, v); return true;
-    case 0x000F: CopyTime(Env().deferredDeliveryTime, v); return true;
-    case 0x3FEF: CopyTime(Env().deferredSendTime, v); return true;
-    case 0x0015: CopyTime(Env().expiryTime, v); return true;
-    case 0x8580: Copy(Env().internetAccountName, v); return true;
     case 0x0002: {
       MessageEnvelope& e = Env();
       if (ByteCount(v)) e.alternateRecipientAllowed = First16(v) != 0 ? 1 : -1;
       return true;
     }
-    case 0x1000: { MessageEnvelope& e = Env(); Copy(e.body, v, e.bodySize); return true; }
-    case 0x0E03: Copy(Env().displayCc, v); return true;
-    case 0x0E02: Copy(Env().displayBcc, v); return true;
-    case 0x3A0F: Copy(Env().mhsCommonName, v); return true;
     case 0x0071: MapConversationIndex(v); return true;
-    case 0x3FDE: SetI32(Env().internetCodePage, v); return true;
-    case 0x3A03: SetFlag(Env().conversionProhibited, v); return true;
-    case 0x0E01: SetFlag(Env().deleteAfterSubmit, v); return true;
-    case 0x0023: SetFlag(Env().deliveryReportRequested, v); return true;
-    case 0x6F04: { MessageEnvelope& e = Env(); Copy(e.value6F04, v, e.value6F04Size); return true; }
-    case 0x6F02: { MessageEnvelope& e = Env(); Copy(e.value6F02, v, e.value6F02Size); return true; }
-    case 0x0E07: SetI32(Env().messageFlags, v); return true;
-    case 0x007D: Copy(Env().transportHeaders, v); return true;
-    case 0x1013: { MessageEnvelope& e = Env(); Copy(e.html, v, e.htmlSize); return true; }
     case 0x0017: {
       MessageEnvelope& e = Env();
       if (ByteCount(v) >= 4) {
@@ -260,59 +319,7 @@ bool Mapper::MapEnvelope(const PropertyValue& v) {
       }
       return true;
     }
-    case 0x1042: Copy(Env().inReplyToId, v); return true;
-    case 0x0058: SetFlag(Env().ccMe, v); return true;
-    case 0x0059: SetFlag(Env().recipMe, v); return true;
-    case 0x0057: SetFlag(Env().toMe, v); return true;
-    case 0x1035: Copy(Env().internetMessageId, v); return true;
-    case 0x0051: Copy(Env().receivedBySearchKey, v); return true;
-    case 0x0052: Copy(Env().rcvdRepresentingSearchKey, v); return true;
-    case 0x003B: Copy(Env().sentRepresentingSearchKey, v); return true;
-    case 0x0042: Copy(Env().sentRepresentingName, v); return true;
-    case 0x0C1D: Copy(Env().senderSearchKey, v); return true;
-    case 0x0C19: { MessageEnvelope& e = Env(); Copy(e.senderEntryId, v, e.senderEntryIdSize); return true; }
-    case 0x0041: {
-      MessageEnvelope& e = Env();
-      Copy(e.sentRepresentingEntryId, v, e.sentRepresentingEntryIdSize);
-      return true;
-    }
-    case 0x0026: SetI32(Env().priority, v); return true;
-    case 0x0070: Copy(Env().conversationTopic, v); return true;
-    case 0x0029: SetFlag(Env().readReceiptRequested, v); return true;
-    case 0x0075: Copy(Env().receivedByAddressType, v); return true;
-    case 0x0076: Copy(Env().receivedByEmailAddress, v); return true;
-    case 0x0077: Copy(Env().rcvdRepresentingAddressType, v); return true;
-    case 0x0078: Copy(Env().rcvdRepresentingEmailAddress, v); return true;
-    case 0x0C17: SetFlag(Env().replyRequested, v); return true;
-    case 0x0050: Copy(Env().replyRecipientNames, v); return true;
-    case 0x1046: Copy(Env().originalMessageId, v); return true;
-    case 0x0040: Copy(Env().receivedByName, v); return true;
-    case 0x003F: { MessageEnvelope& e = Env(); Copy(e.receivedByEntryId, v, e.receivedByEntryIdSize); return true; }
-    case 0x0044: Copy(Env().rcvdRepresentingName, v); return true;
-    case 0x0043: {
-      MessageEnvelope& e = Env();
-      Copy(e.rcvdRepresentingEntryId, v, e.rcvdRepresentingEntryIdSize);
-      return true;
-    }
-    case 0x1007: SetI32(Env().rtfSyncBodyCount, v); return true;
-    case 0x1006: SetI32(Env().rtfSyncBodyCrc, v); return true;
-    case 0x1008: Copy(Env().rtfSyncBodyTag, v); return true;
-    case 0x1009: { MessageEnvelope& e = Env(); Copy(e.rtfCompressed, v, e.rtfCompressedSize); return true; }
-    case 0x1001: Copy(Env().reportText, v); return true;
-    case 0x0E1F: SetFlag(Env().rtfInSync, v); return true;
-    case 0x3016: SetFlag(Env().conversationIndexTracking, v); return true;
-    case 0x1010: SetI32(Env().rtfSyncPrefixCount, v); return true;
-    case 0x1011: SetI32(Env().rtfSyncTrailingCount, v); return true;
-    case 0x850E: SetFlag(Env().agingDontAgeMe, v); return true;
-    case 0x0064: Copy(Env().sentRepresentingAddressType, v); return true;
-    case 0x0065: Copy(Env().sentRepresentingEmailAddress, v); return true;
-    case 0x0C1E: Copy(Env().senderAddressType, v); return true;
-    case 0x0C1F: Copy(Env().senderEmailAddress, v); return true;
-    case 0x0036: SetI32(Env().sensitivity, v); return true;
-    case 0x0039: CopyTime(Env().clientSubmitTime, v); return true;
-    case 0x0E04: Copy(Env().displayTo, v); return true;
     case 0x0037: MapSubject(v); return true;
-    case 0x8524: Copy(Env().verbResponse, v); return true;
     case 0x8520: {
       MessageEnvelope& e = Env();
       if (ByteCount(v)) {
@@ -321,18 +328,6 @@ bool Mapper::MapEnvelope(const PropertyValue& v) {
       }
       return true;
     }
-    case 0x1090: SetI32(Env().flagStatus, v); return true;
-    case 0x811F: Copy(Env().taskOwner, v); return true;
-    case 0x821A: CopyWhileEmpty(Env().taskOwner, v); return true;
-    case 0x8121: Copy(Env().taskAssigner, v); return true;
-    case 0x8219: CopyWhileEmpty(Env().taskAssigner, v); return true;
-    case 0x8104: CopyTime(Env().taskStartDate, v); return true;
-    case 0x81E4: CopyTimeWhileEmpty(Env().taskStartDate, v); return true;
-    case 0x8105: CopyTime(Env().taskDueDate, v); return true;
-    case 0x81E3: CopyTimeWhileEmpty(Env().taskDueDate, v); return true;
-    case 0x810F: CopyTime(Env().taskDateCompleted, v); return true;
-    case 0x81E2: CopyTimeWhileEmpty(Env().taskDateCompleted, v); return true;
-    case 0x8127: Copy(Env().taskRole, v); return true;
     case 0x8101: case 0x81E8: {
       MessageEnvelope& e = Env();
       if (ByteCount(v) >= 4) {
@@ -341,31 +336,11 @@ bool Mapper::MapEnvelope(const PropertyValue& v) {
       }
       return true;
     }
-    case 0x8103: case 0x821C: SetI32(Env().teamTask, v); return true;
-    case 0x811C: case 0x81E5: SetI32(Env().taskComplete, v); return true;
-    case 0x8110: case 0x81FF: SetI32(Env().taskActualEffort, v); return true;
-    case 0x8111: case 0x8200: SetI32(Env().taskEstimatedEffort, v); return true;
-    case 0x812A: SetI32(Env().taskAcceptanceState, v); return true;
     case 0x8102: case 0x81F6: {
       MessageEnvelope& e = Env();
       if (ByteCount(v) >= 8) std::memcpy(&e.percentComplete, v.data, sizeof e.percentComplete);
       return true;
     }
-    case 0x8519: { MessageEnvelope& e = Env(); Copy(e.taskGlobalId, v, e.taskGlobalIdSize); return true; }
-    case 0x8123: case 0x81EB: SetI32(Env().taskOrdinal, v); return true;
-    case 0x8129: SetI32(Env().taskOwnership, v); return true;
-    case 0x8B00: SetI32(Env().noteColor, v); return true;
-    case 0x8B02: SetI32(Env().noteWidth, v); return true;
-    case 0x8B03: SetI32(Env().noteHeight, v); return true;
-    case 0x8B04: SetI32(Env().noteX, v); return true;
-    case 0x8B05: SetI32(Env().noteY, v); return true;
-    case 0x8900: Copy(Env().rssChannelLink, v); return true;
-    case 0x8901: Copy(Env().rssItemLink, v); return true;
-    case 0x8902: SetI32(Env().rssItemHash, v); return true;
-    case 0x8903: Copy(Env().rssItemGuid, v); return true;
-    case 0x8904: Copy(Env().rssChannel, v); return true;
-    case 0x8905: Copy(Env().rssItemXml, v); return true;
-    case 0x8906: Copy(Env().rssSubscription, v); return true;
     // Three ids mean other properties when the store names no property.
     case 0x820E:
       if (m_namedList) CopyTime(Appt().endTime, v);
@@ -386,7 +361,6 @@ bool Mapper::MapEnvelope(const PropertyValue& v) {
 
 bool Mapper::MapContact(const PropertyValue& v) {
   switch (v.id) {
-    case 0x3A00: Copy(Contact().account, v); return true;
     case 0x3003: case 0x8083: CopyOwnEmail(&ContactPart::email1Address, kEmail1Address, v); return true;
     case 0x8028: case 0x8049: return MapEmailFallback(v, &ContactPart::email1Address, kEmail1Address, false);
     case 0x8084: CopyOwnEmail(&ContactPart::email1OriginalDisplayName, kEmail1OriginalName, v); return true;
@@ -395,119 +369,14 @@ bool Mapper::MapContact(const PropertyValue& v) {
     case 0x8018: return MapEmailFallback(v, &ContactPart::email1AddressType, kEmail1AddressType, true);
     case 0x8093: CopyOwnEmail(&ContactPart::email2Address, kEmail2Address, v); return true;
     case 0x8027: return MapEmailFallback(v, &ContactPart::email2Address, kEmail2Address, false);
-    case 0x8094: Copy(Contact().email2OriginalDisplayName, v); return true;
-    case 0x8092: Copy(Contact().email2AddressType, v); return true;
     case 0x80A3: CopyOwnEmail(&ContactPart::email3Address, kEmail3Address, v); return true;
     case 0x8026: return MapEmailFallback(v, &ContactPart::email3Address, kEmail3Address, false);
-    case 0x80A4: Copy(Contact().email3OriginalDisplayName, v); return true;
-    case 0x80A2: Copy(Contact().email3AddressType, v); return true;
-    case 0x3A30: Copy(Contact().assistant, v); return true;
-    case 0x3A2E: Copy(Contact().assistantPhone, v); return true;
-    case 0x8535: Copy(Contact().billing, v); return true;
-    case 0x3A42: CopyTime(Contact().birthday, v); return true;
-    case 0x801B: Copy(Contact().workAddress, v); return true;
-    case 0x3A27: Copy(Contact().businessCity, v); return true;
-    case 0x3A26: Copy(Contact().businessCountry, v); return true;
-    case 0x3A24: Copy(Contact().businessFax, v); return true;
-    case 0x3A51: Copy(Contact().businessHomePage, v); return true;
-    case 0x3A08: Copy(Contact().businessPhone, v); return true;
-    case 0x3A1B: Copy(Contact().businessPhone2, v); return true;
-    case 0x3A2B: Copy(Contact().businessPostOfficeBox, v); return true;
-    case 0x3A2A: Copy(Contact().businessPostalCode, v); return true;
-    case 0x3A28: Copy(Contact().businessState, v); return true;
-    case 0x3A29: Copy(Contact().businessStreet, v); return true;
-    case 0x3A02: Copy(Contact().callbackPhone, v); return true;
-    case 0x3A1E: Copy(Contact().carPhone, v); return true;
-    case 0x3A57: Copy(Contact().companyMainPhone, v); return true;
-    case 0x3A16: Copy(Contact().companyName, v); return true;
-    case 0x3A49: Copy(Contact().computerNetworkName, v); return true;
-    case 0x3A4A: Copy(Contact().customerId, v); return true;
-    case 0x3A15: Copy(Contact().postalAddress, v); return true;
-    case 0x3A18: Copy(Contact().department, v); return true;
-    case 0x3A45: Copy(Contact().displayNamePrefix, v); return true;
-    case 0x3A06: Copy(Contact().givenName, v); return true;
-    case 0x8530: Copy(Contact().flagRequest, v); return true;
-    case 0x806A: case 0x80D8: Copy(Contact().freeBusyLocation, v); return true;
-    case 0x3A4C: Copy(Contact().ftpSite, v); return true;
-    case 0x8005: Copy(Contact().fileAs, v); return true;
-    case 0x8006: SetI32(Contact().fileAsId, v); return true;
-    case 0x8015: SetI32(Contact().hasPicture, v); return true;
     case 0x3A4D: {
       ContactPart& c = Contact();
       if (ByteCount(v)) c.gender = First16(v);
       return true;
     }
-    case 0x3A07: Copy(Contact().governmentIdNumber, v); return true;
-    case 0x3A43: Copy(Contact().hobbies, v); return true;
-    case 0x801A: Copy(Contact().homeAddress, v); return true;
-    case 0x3A59: Copy(Contact().homeCity, v); return true;
-    case 0x3A5A: Copy(Contact().homeCountry, v); return true;
-    case 0x3A25: Copy(Contact().homeFax, v); return true;
-    case 0x3A09: Copy(Contact().homePhone, v); return true;
-    case 0x3A2F: Copy(Contact().homePhone2, v); return true;
-    case 0x3A5E: Copy(Contact().homePostOfficeBox, v); return true;
-    case 0x3A5B: Copy(Contact().homePostalCode, v); return true;
-    case 0x3A5C: Copy(Contact().homeState, v); return true;
-    case 0x3A5D: Copy(Contact().homeStreet, v); return true;
-    case 0x3A0A: Copy(Contact().initials, v); return true;
-    case 0x3A2D: Copy(Contact().isdnNumber, v); return true;
-    case 0x3A17: Copy(Contact().jobTitle, v); return true;
-    case 0x3A0B: Copy(Contact().keyword, v); return true;
-    case 0x3A0C: Copy(Contact().language, v); return true;
-    case 0x3A0D: Copy(Contact().location, v); return true;
-    case 0x3A0E: SetFlag(Contact().mailPermission, v); return true;
-    case 0x3A4E: Copy(Contact().managerName, v); return true;
-    case 0x3A44: Copy(Contact().middleName, v); return true;
-    case 0x8534: Copy(Contact().mileage, v); return true;
-    case 0x3A1C: Copy(Contact().mobilePhone, v); return true;
-    case 0x3A4F: Copy(Contact().nickname, v); return true;
-    case 0x3A19: Copy(Contact().officeLocation, v); return true;
-    case 0x3A10: Copy(Contact().organizationalIdNumber, v); return true;
-    case 0x801C: Copy(Contact().otherAddress, v); return true;
-    case 0x3A5F: Copy(Contact().otherCity, v); return true;
-    case 0x3A60: Copy(Contact().otherCountry, v); return true;
-    case 0x3A1F: Copy(Contact().otherPhone, v); return true;
-    case 0x3A64: Copy(Contact().otherPostOfficeBox, v); return true;
-    case 0x3A61: Copy(Contact().otherPostalCode, v); return true;
-    case 0x3A62: Copy(Contact().otherState, v); return true;
-    case 0x3A63: Copy(Contact().otherStreet, v); return true;
-    case 0x3A21: Copy(Contact().pagerPhone, v); return true;
-    case 0x3A50: Copy(Contact().personalHomePage, v); return true;
-    case 0x3A47: Copy(Contact().preferredByName, v); return true;
-    case 0x3A23: Copy(Contact().primaryFax, v); return true;
-    case 0x3A1A: Copy(Contact().primaryPhone, v); return true;
-    case 0x3A46: Copy(Contact().profession, v); return true;
-    case 0x3A1D: Copy(Contact().radioPhone, v); return true;
-    case 0x3A40: SetFlag(Contact().sendRichInfo, v); return true;
-    case 0x3A48: Copy(Contact().spouseName, v); return true;
-    case 0x3A05: Copy(Contact().generation, v); return true;
-    case 0x3A11: Copy(Contact().surname, v); return true;
-    case 0x3A2C: Copy(Contact().telexNumber, v); return true;
-    case 0x8011: Copy(Contact().value8011, v); return true;
-    case 0x3A4B: Copy(Contact().ttyTddPhone, v); return true;
-    case 0x802A: case 0x8062: Copy(Contact().instantMessagingAddress, v); return true;
-    case 0x8293: CopyWhileEmpty(Contact().instantMessagingAddress, v); return true;
-    case 0x8022: SetI32(Contact().postalAddressId, v); return true;
-    case 0x800E: Copy(Contact().referredBy, v); return true;
-    case 0x8080: Copy(Contact().email1DisplayName, v); return true;
-    case 0x8090: Copy(Contact().email2DisplayName, v); return true;
-    case 0x80A0: Copy(Contact().email3DisplayName, v); return true;
-    case 0x3A41: CopyTime(Contact().weddingAnniversary, v); return true;
     case 0x3A58: MapListTail(Contact().childrensNames, v); return true;
-    case 0x804F: Copy(Contact().userField1, v); return true;
-    case 0x8050: Copy(Contact().userField2, v); return true;
-    case 0x8051: Copy(Contact().userField3, v); return true;
-    case 0x8052: Copy(Contact().userField4, v); return true;
-    case 0x802C: Copy(Contact().yomiFirstName, v); return true;
-    case 0x802D: Copy(Contact().yomiLastName, v); return true;
-    case 0x802E: Copy(Contact().yomiCompanyName, v); return true;
-    case 0x8081: { ContactPart& c = Contact(); Copy(c.email1EntryId, v, c.email1EntryIdSize); return true; }
-    case 0x8091: { ContactPart& c = Contact(); Copy(c.email2EntryId, v, c.email2EntryIdSize); return true; }
-    case 0x80A1: { ContactPart& c = Contact(); Copy(c.email3EntryId, v, c.email3EntryIdSize); return true; }
-    case 0x3A22: Copy(Contact().userCertificate, v); return true;
-    case 0x802B: Copy(Contact().htmlUrl, v); return true;
-    case 0x804C: SetI32(Contact().distributionListChecksum, v); return true;
-    case 0x8053: Copy(Contact().distributionListName, v); return true;
     default:
       return false;
   }
@@ -515,19 +384,8 @@ bool Mapper::MapContact(const PropertyValue& v) {
 
 bool Mapper::MapAppointment(const PropertyValue& v) {
   switch (v.id) {
-    case 0x810B: CopyTimeWhileEmpty(Appt().endTime, v); return true;
     case 0x825E: MapTimeZoneKey(Appt().startTimeZoneKey, v); return true;
     case 0x825F: case 0x82BB: MapTimeZoneKey(Appt().endTimeZoneKey, v); return true;
-    case 0x8208: Copy(Appt().location, v); return true;
-    case 0x8074: CopyWhileEmpty(Appt().location, v); return true;
-    case 0x8503: case 0x8001: SetFlag(Appt().reminderSet, v); return true;
-    case 0x8560: CopyTime(Appt().reminderSignalTime, v); return true;
-    case 0x8501: case 0x8076: SetI32(Appt().reminderDelta, v); return true;
-    case 0x851F: Copy(Appt().reminderFileParameter, v); return true;
-    case 0x820D: CopyTime(Appt().startTime, v); return true;
-    case 0x810A: CopyTimeWhileEmpty(Appt().startTime, v); return true;
-    case 0x8234: Copy(Appt().timeZoneDescription, v); return true;
-    case 0x82CC: CopyWhileEmpty(Appt().timeZoneDescription, v); return true;
     case 0x8205: case 0x810C: {
       AppointmentPart& a = Appt();
       if (ByteCount(v) >= 4) {
@@ -536,27 +394,6 @@ bool Mapper::MapAppointment(const PropertyValue& v) {
       }
       return true;
     }
-    case 0x8214: case 0x81FD: SetI32(Appt().appointmentColor, v); return true;
-    case 0x8215: case 0x81E1: SetFlag(Appt().allDay, v); return true;
-    case 0x8232: Copy(Appt().recurrencePattern, v); return true;
-    case 0x82CA: CopyWhileEmpty(Appt().recurrencePattern, v); return true;
-    case 0x8231: case 0x81F2: SetI32(Appt().recurrenceType, v); return true;
-    case 0x8235: CopyTime(Appt().clipStart, v); return true;
-    case 0x81F3: CopyTimeWhileEmpty(Appt().clipStart, v); return true;
-    case 0x8236: CopyTime(Appt().clipEnd, v); return true;
-    case 0x81F4: CopyTimeWhileEmpty(Appt().clipEnd, v); return true;
-    case 0x8217: SetI32(Appt().appointmentStateFlags, v); return true;
-    case 0x8218: SetI32(Appt().responseStatus, v); return true;
-    case 0x823B: Copy(Appt().toAttendees, v); return true;
-    case 0x8238: Copy(Appt().allAttendees, v); return true;
-    case 0x8240: SetFlag(Appt().conferencingCheck, v); return true;
-    case 0x8241: SetI32(Appt().conferencingType, v); return true;
-    case 0x8242: Copy(Appt().directory, v); return true;
-    case 0x8244: SetFlag(Appt().autoStartCheck, v); return true;
-    case 0x8247: Copy(Appt().collaborateDoc, v); return true;
-    case 0x8248: Copy(Appt().netShowUrl, v); return true;
-    case 0x8246: SetFlag(Appt().allowExternalCheck, v); return true;
-    case 0x8249: Copy(Appt().value8249, v); return true;
     case 0x8216: case 0x8078: MapRecurrence(v); return true;
     default:
       return false;
@@ -565,9 +402,6 @@ bool Mapper::MapAppointment(const PropertyValue& v) {
 
 bool Mapper::MapOthers(const PropertyValue& v) {
   switch (v.id) {
-    case 0x3602: SetI32(Counts().contentCount, v); return true;
-    case 0x3603: SetI32(Counts().unreadCount, v); return true;
-    case 0x3617: SetI32(Counts().associatedContentCount, v); return true;
     case 0x360A: {
       FolderCounts& c = Counts();
       std::uint32_t first = 0;
@@ -576,9 +410,6 @@ bool Mapper::MapOthers(const PropertyValue& v) {
       c.hasSubfolders = first != 0 ? 1 : 0;
       return true;
     }
-    case 0x35E3: Copy(StoreIds().wastebasketEntryId, v); return true;
-    case 0x35E7: Copy(StoreIds().finderEntryId, v); return true;
-    case 0x35E0: Copy(StoreIds().ipmSubtreeEntryId, v); return true;
     case 0x7C07: {
       StoreFolderIds& s = StoreIds();
       if (ByteCount(v) >= 24) {
@@ -588,19 +419,6 @@ bool Mapper::MapOthers(const PropertyValue& v) {
       }
       return true;
     }
-    case 0x35DF: SetI32(StoreIds().validFolderMask, v); return true;
-    case 0x67FF: SetI32(StoreIds().value67FF, v); return true;
-    case 0x8708: CopyTime(Journal().logEnd, v); return true;
-    case 0x82B6: CopyTimeWhileEmpty(Journal().logEnd, v); return true;
-    case 0x8706: CopyTime(Journal().logStart, v); return true;
-    case 0x82B7: CopyTimeWhileEmpty(Journal().logStart, v); return true;
-    case 0x8700: case 0x8712: Copy(Journal().logType, v); return true;
-    case 0x831A: CopyWhileEmpty(Journal().logType, v); return true;
-    case 0x8707: case 0x8344: SetI32(Journal().logDuration, v); return true;
-    case 0x870F: SetFlag(Journal().logDocumentSaved, v); return true;
-    case 0x8710: SetFlag(Journal().logDocumentRouted, v); return true;
-    case 0x870E: SetFlag(Journal().logDocumentPrinted, v); return true;
-    case 0x8711: SetFlag(Journal().logDocumentPosted, v); return true;
     default:
       return false;
   }
@@ -736,15 +554,11 @@ void Mapper::MapContainerClass(const PropertyValue& v) {
 
 void Mapper::MapSubject(const PropertyValue& v) {
   MessageEnvelope& e = Env();
-  if (!e.subject) e.subject = new SubjectRecord();
-  std::free(e.subject->text);
-  *e.subject = SubjectRecord();
+  delete e.subject;
+  e.subject = nullptr;
   const std::uint64_t n = ByteCount(v);
-  if (n == 0) {
-    delete e.subject;
-    e.subject = nullptr;
-    return;
-  }
+  if (n == 0) return;
+  e.subject = new SubjectRecord();
   const std::uint64_t start = storedtext::SubjectTextStart(v.data, n, !m_ansi);
   if (start == 0) {
     Copy(e.subject->text, v);

@@ -613,8 +613,10 @@ TEST(MessageSearchDateTest, DeliveryTimeElseCreationTimeElseTheZeroDateAndOutOfR
     }
   }
   EXPECT_EQ(SearchItemDate(nullptr).ToQDateTime(), zero);
+  // The parts release what their fields hold: hand the borrowed bytes back first.
   record.envelope = nullptr;
   record.creationTime = nullptr;
+  envelope.deliveryTime = nullptr;
 
   // An invalid date fails both date tests and nothing else.
   OleDateTime invalid;

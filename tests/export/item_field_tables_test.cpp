@@ -5,13 +5,16 @@
 // named-property list (three ids change their meaning with it).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "export/FlatItemRecord.h"
 #include "platform/CodePage.h"
+#include "store/ItemFields.h"
 #include "tests/store/MessageTestSupport.h"
 
 namespace {
@@ -28,6 +31,7 @@ enum class Form {
   I32,    // first four bytes
   Flag,   // 1 for a nonzero value
   Low16,  // the value's first 16 bits
+  Blob,   // copy of a binary value; the flat field refers to the record's copy
 };
 
 // Which state of the store's named-property list a row belongs to.
@@ -115,6 +119,7 @@ const std::vector<FieldRow> kMailFields = {
     {"rtfSyncBodyCount", F::I32, {0x1007}, {}, ENV(rtfSyncBodyCount)},
     {"rtfSyncBodyCrc", F::I32, {0x1006}, {}, ENV(rtfSyncBodyCrc)},
     {"rtfSyncBodyTag", F::Text, {0x1008}, {}, ENV(rtfSyncBodyTag)},
+    {"rtfCompressed", F::Blob, {0x1009}, {}, ENV(rtfCompressed)},
     {"reportText", F::Text, {0x1001}, {}, ENV(reportText)},
     {"rtfInSync", F::Flag, {0x0E1F}, {}, ENV(rtfInSync)},
     {"conversationIndexTracking", F::Flag, {0x3016}, {}, ENV(conversationIndexTracking)},
@@ -391,7 +396,8 @@ class ItemFieldTablesTest : public ::testing::TestWithParam<std::tuple<bool, boo
     switch (form) {
       case Form::Text:
       case Form::Hex: rows.Add(id, m_ansi ? 0x001E : 0x001F, Stored(TextOf(id))); break;
-      case Form::Narrow: rows.Add8(id, TextOf(id)); break;
+      case Form::Narrow:
+      case Form::Blob: rows.Add8(id, TextOf(id)); break;
       case Form::Time: rows.Add(id, 0x0040, fixtures::Le64Bytes(TimeOf(id))); break;
       case Form::I32: rows.Add32(id, id); break;
       case Form::Flag: rows.Add32(id, 0x00010001); break;
@@ -404,7 +410,8 @@ class ItemFieldTablesTest : public ::testing::TestWithParam<std::tuple<bool, boo
     switch (form) {
       case Form::Text:
       case Form::Narrow:
-      case Form::Hex: return TextOf(id);
+      case Form::Hex:
+      case Form::Blob: return TextOf(id);
       case Form::Time: return std::to_string(TimeOf(id));
       case Form::I32:
       case Form::Low16: return std::to_string(id);
@@ -436,7 +443,8 @@ class ItemFieldTablesTest : public ::testing::TestWithParam<std::tuple<bool, boo
         if (m_ansi) return msgtest::Narrow(text);
         return CString(msgtest::Utf16(text)).ToUtf8();
       }
-      case Form::Narrow: {
+      case Form::Narrow:
+      case Form::Blob: {
         const std::uint8_t* text = *static_cast<std::uint8_t* const*>(p);
         return text ? msgtest::Narrow(text) : std::string();
       }
@@ -456,6 +464,10 @@ class ItemFieldTablesTest : public ::testing::TestWithParam<std::tuple<bool, boo
       case Form::Text:
       case Form::Narrow:
       case Form::Hex: return static_cast<const CString*>(p)->ToUtf8();
+      case Form::Blob: {
+        const std::uint8_t* bytes = *static_cast<const std::uint8_t* const*>(p);
+        return bytes ? msgtest::Narrow(bytes) : std::string();
+      }
       case Form::Time: return std::to_string(*static_cast<const std::uint64_t*>(p));
       case Form::I32:
       case Form::Flag:
@@ -528,4 +540,58 @@ TEST_P(ItemFieldTablesTest, AllPropertiesTogetherKeepTheirOwnValues) {
       EXPECT_EQ(ShownFlat(row, m_store->m_flatItem), ExpectedFlat(row, winner));
     }
   }
+}
+
+namespace {
+
+// One simple field as store/ItemFields.h declares it.
+struct DeclaredField {
+  const char* name;
+  std::vector<std::uint32_t> ids;
+  std::vector<std::uint32_t> whileEmpty;
+};
+
+#define DECLARED(kind, m, ids, empty) {#m, {ITEM_IDS ids}, {ITEM_IDS empty}},
+
+std::vector<std::pair<const std::vector<FieldRow>*, std::vector<DeclaredField>>> DeclaredTables() {
+  return {
+      {&kMailFields, {ITEM_ENVELOPE_FIELDS(DECLARED)}},
+      {&kItemFields, {ITEM_RECORD_FIELDS(DECLARED)}},
+      {&kContactFields, {ITEM_CONTACT_FIELDS(DECLARED)}},
+      {&kJournalFields, {ITEM_JOURNAL_FIELDS(DECLARED)}},
+      {&kAppointmentFields, {ITEM_APPOINTMENT_FIELDS(DECLARED)}},
+  };
+}
+
+#undef DECLARED
+
+}  // namespace
+
+// The tables above are written out by hand; the mapper and the flat copy are
+// generated from the field declarations. Every id a declaration routes must
+// stand in a row of this file for the same field (so the tests above try it),
+// in the same role (always or while empty), and no id may be declared twice.
+TEST(ItemFieldDeclarationsTest, EveryDeclaredIdHasATranscribedRowAndNoIdIsDeclaredTwice) {
+  std::vector<std::uint32_t> all;
+  for (const auto& [rows, declared] : DeclaredTables()) {
+    for (const DeclaredField& field : declared) {
+      std::vector<std::uint32_t> ids, whileEmpty;
+      for (const FieldRow& row : *rows) {
+        if (std::string(row.name) != field.name) continue;
+        ids.insert(ids.end(), row.ids.begin(), row.ids.end());
+        whileEmpty.insert(whileEmpty.end(), row.whileEmpty.begin(), row.whileEmpty.end());
+      }
+      for (const std::uint32_t id : field.ids) {
+        EXPECT_NE(std::find(ids.begin(), ids.end(), id), ids.end()) << field.name << " 0x" << Hex4(id);
+      }
+      for (const std::uint32_t id : field.whileEmpty) {
+        EXPECT_NE(std::find(whileEmpty.begin(), whileEmpty.end(), id), whileEmpty.end())
+            << field.name << " while empty 0x" << Hex4(id);
+      }
+      all.insert(all.end(), field.ids.begin(), field.ids.end());
+      all.insert(all.end(), field.whileEmpty.begin(), field.whileEmpty.end());
+    }
+  }
+  std::sort(all.begin(), all.end());
+  EXPECT_EQ(std::adjacent_find(all.begin(), all.end()), all.end());
 }
