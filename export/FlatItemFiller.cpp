@@ -4,7 +4,7 @@
 // few values have one width in every store: those use FillNarrow or FillWide.
 #include <cstring>
 
-#include "export/FlatItemRecord.h"
+#include "store/FlatItemRecord.h"
 #include "export/WriterSupport.h"
 #include "platform/CodePage.h"
 #include "store/Pst32Class.h"

@@ -1,5 +1,5 @@
 // Clearing of the store's flat item record and the conversions both fillers share.
-#include "export/FlatItemRecord.h"
+#include "store/FlatItemRecord.h"
 
 #include "store/PstClass.h"
 

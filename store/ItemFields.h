@@ -5,7 +5,7 @@
 // From these lists come the record's members and their release
 // (store/MessageRecord.h), the property mapper's simple cases
 // (store/PropertyMapper.cpp) and the flat record's members and copy
-// (export/FlatItemRecord.h, export/FlatItemFiller.cpp). Each id in `ids` fills
+// (store/FlatItemRecord.h, export/FlatItemFiller.cpp). Each id in `ids` fills
 // the field by the kind's rule; each id in `whileEmptyIds` fills it only while it
 // is still empty. A field with no ids is filled by code of its own in the mapper
 // (subject prefix, recurrence, named-list ids, e-mail fallbacks, list tails...).

@@ -10,7 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "export/FlatItemRecord.h"
+#include "store/FlatItemRecord.h"
 #include "platform/ByteSource.h"
 #include "platform/CString.h"
 #include "platform/File.h"

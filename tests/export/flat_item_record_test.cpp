@@ -2,7 +2,7 @@
 // the ANSI store's filler.
 #include <gtest/gtest.h>
 
-#include "export/FlatItemRecord.h"
+#include "store/FlatItemRecord.h"
 #include "store/Pst32Class.h"
 #include "tests/export/AnsiRecordSupport.h"
 

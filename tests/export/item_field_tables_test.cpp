@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "export/FlatItemRecord.h"
+#include "store/FlatItemRecord.h"
 #include "platform/CodePage.h"
 #include "store/ItemFields.h"
 #include "tests/store/MessageTestSupport.h"
