@@ -252,10 +252,8 @@ void Pst32Class::AddAnsiEmbeddedItem(mime::CMimeBody& part, MessageRecord& item,
     }
     if (loaded == -1) return;
     if (nodeId != 0) {
-      if (BlockInfo* subnodeBlock = GetNodeSubnodeBlock(nodeId)) {
-        const BlockInfo copy = *subnodeBlock;
-        std::free(subnodeBlock);
-        holder.list = ReadSubnodeTree(&copy, nullptr);
+      if (const std::optional<BlockInfo> subnodeBlock = GetNodeSubnodeBlock(nodeId)) {
+        holder.list = ReadSubnodeTree(&*subnodeBlock, nullptr);
       }
     }
     BodySubnodeIds bodies;

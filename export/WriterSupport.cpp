@@ -215,10 +215,8 @@ MessageRecord* EmbeddedItem::Read(MessageRecord& container, AttachmentRecord& at
     return m_record;
   }
   if (nodeId != 0) {
-    if (BlockInfo* subnodeBlock = m_store.GetNodeSubnodeBlock(nodeId)) {
-      const BlockInfo copy = *subnodeBlock;
-      std::free(subnodeBlock);
-      m_list = m_store.ReadSubnodeTree(&copy, nullptr);
+    if (const std::optional<BlockInfo> subnodeBlock = m_store.GetNodeSubnodeBlock(nodeId)) {
+      m_list = m_store.ReadSubnodeTree(&*subnodeBlock, nullptr);
     }
   }
   BodySubnodeIds bodies{};

@@ -150,10 +150,9 @@ int PstClass::LinkNodeToParent(std::uint64_t index) {
 
 int PstClass::LoadStoreRecordKey(std::uint64_t nid) {
   try {
-    BlockInfo* found = GetNodeDataBlock(nid);
+    const std::optional<BlockInfo> found = GetNodeDataBlock(nid);
     if (!found) return 1;
     const BlockInfo block = *found;
-    std::free(found);
     const std::uint64_t offset = AdjustOffset(block.offset);
     if (offset > m_fileLength) return 0;
     if (m_b4KPages) {

@@ -145,9 +145,8 @@ struct ScopedRows {
 int PstClass::LoadNameToIdMap(bool ansiStore) {
   try {
     ScopedSubnodes subnodes{*this};
-    if (BlockInfo* subnodeBlock = LookupNodeSubnodeBlock(ltp::kNameToIdMapNid)) {
-      const MallocBuffer release(reinterpret_cast<std::uint8_t*>(subnodeBlock));
-      subnodes.list = ReadSubnodeTree(subnodeBlock, nullptr);
+    if (const std::optional<BlockInfo> subnodeBlock = LookupNodeSubnodeBlock(ltp::kNameToIdMapNid)) {
+      subnodes.list = ReadSubnodeTree(&*subnodeBlock, nullptr);
     }
 
     // The first node 0x61 whose data block the block map knows.

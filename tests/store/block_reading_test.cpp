@@ -62,7 +62,7 @@ TEST_P(BlockEncodingTest, BlocksReadBackAsWritten) {
     EXPECT_EQ(std::vector<std::uint8_t>(data, data + expected.size()), expected);
     std::free(data);
 
-    BlockInfo* info = store.LookupBlock(bid);
+    const BlockInfo* info = store.LookupBlock(bid);
     ASSERT_NE(info, nullptr);
     std::uint8_t* slot = nullptr;
     BlockReadRequest request;
