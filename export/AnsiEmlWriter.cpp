@@ -129,18 +129,17 @@ const EmbeddedKind* KindOf(std::int32_t kind) {
 void TakeBodyFromSubnode(PstClass& store, SubnodeListNode* list, std::uint32_t subnodeId, std::uint8_t*& body,
                          std::uint64_t& bodySize) {
   if (subnodeId == 0) return;
-  std::uint8_t* data = nullptr;
-  const std::uint64_t count = store.ReadSubnodeData(store.m_namedProperties.get(), subnodeId, list, &data);
+  MallocBuffer data;
+  const std::uint64_t count = store.ReadSubnodeData(store.m_namedProperties.get(), subnodeId, list, data);
   if (count != 0 && data) {
     auto* copy = static_cast<std::uint8_t*>(std::calloc(static_cast<std::size_t>(count) + 2, 1));
     if (copy) {
-      std::memcpy(copy, data, static_cast<std::size_t>(count));
+      std::memcpy(copy, data.get(), static_cast<std::size_t>(count));
       std::free(body);
       body = copy;
       bodySize = count;
     }
   }
-  std::free(data);
 }
 
 // Messages nest inside messages; a damaged store can make an embedded message

@@ -39,8 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       store->m_attachmentBuffer = nullptr;
       store->m_attachmentCapacity = 0;
 
-      std::uint8_t* whole = nullptr;
-      std::free(store->ReadBlockByBid(block->bid, &whole) ? whole : nullptr);
+      MallocBuffer whole;
+      store->ReadBlockByBid(block->bid, whole);
     }
   }
   return 0;

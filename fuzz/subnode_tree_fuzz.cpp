@@ -22,8 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       SubnodeListNode* list = store->ReadSubnodeTree(&*block, nullptr);
       std::size_t read = 0;
       for (SubnodeListNode* sub = list; sub && read < kMaxNodesPerInput; sub = sub->next, ++read) {
-        std::uint8_t* bytes = nullptr;
-        if (store->ReadSubnodeData(nullptr, sub->subnodeId, list, &bytes)) std::free(bytes);
+        MallocBuffer bytes;
+        store->ReadSubnodeData(nullptr, sub->subnodeId, list, bytes);
         store->FindSubnode(list, sub->subnodeId);
       }
       store->FreeSubnodeList(list);

@@ -131,8 +131,9 @@ class PstClass {
   // 4 KB layout: the inflated size from the trailer of a block of `storedSize`
   // bytes at an absolute file offset; the trailer is kept in m_blockTrailer.
   std::uint16_t ReadBlockTrailerSize(std::uint32_t storedSize, std::uint64_t fileOffset);
-  // One block, decoded or inflated, into a new malloc'd buffer; its size, or 0.
-  std::uint64_t ReadBlockByBid(std::uint64_t bid, std::uint8_t** data);
+  // One block, decoded or inflated, into a new buffer handed over through
+  // `data`; its size, or 0 with `data` left as it was.
+  std::uint64_t ReadBlockByBid(std::uint64_t bid, MallocBuffer& data);
   // One block, or a whole data tree when bit 1 of the block id is set.
   std::int64_t ReadBlockData(BlockInfo block, BlockReadRequest& request);
   // Base64 with a line feed after every 76 characters; a new NUL-terminated
@@ -141,10 +142,11 @@ class PstClass {
 
   // ---- subnode trees ----
   BlockInfo* FindSubnode(SubnodeListNode* list, std::uint64_t subnodeId);
-  // A subnode's data (a block or a whole data tree) into a new malloc'd buffer;
-  // its size, or 0 with `data` left as it was. The named-property list is not read.
+  // A subnode's data (a block or a whole data tree) into a new buffer handed
+  // over through `data`; its size, or 0 with `data` left as it was. The
+  // named-property list is not read.
   std::uint64_t ReadSubnodeData(const NamedPropertyCell* namedProperties, std::uint64_t subnodeId,
-                                SubnodeListNode* list, std::uint8_t** data);
+                                SubnodeListNode* list, MallocBuffer& data);
   int FreeSubnodeList(SubnodeListNode* list);
 
   // Reads `count` bytes at an absolute file offset; bytes beyond the end of the

@@ -111,10 +111,9 @@ TEST_F(IndexTest, EverySampleStoreLoadsAndItsBlocksDecode) {
         SubnodeListNode* list = store.ReadSubnodeTree(&*block, nullptr);
         ASSERT_NE(list, nullptr);
         for (SubnodeListNode* sub = list; sub; sub = sub->next) {
-          std::uint8_t* data = nullptr;
-          const std::uint64_t size = store.ReadSubnodeData(nullptr, sub->subnodeId, list, &data);
+          MallocBuffer data;
+          const std::uint64_t size = store.ReadSubnodeData(nullptr, sub->subnodeId, list, data);
           EXPECT_GT(size, 0u) << sub->subnodeId;
-          std::free(data);
         }
         store.FreeSubnodeList(list);
       }
