@@ -399,7 +399,6 @@ class PstClass {
   MessageSummary* ReadSummaryAtOffset(std::uint64_t offset, std::uint32_t length);
 
   std::vector<DeepScanRecord> m_deepScanRecords;
-  DeepScanRecord m_deepScanRecord;
 
  protected:
   int ScanPages(const BTreePageLayout& layout, std::uint64_t firstPage, std::uint8_t* tailCopy);
