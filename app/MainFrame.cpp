@@ -449,8 +449,7 @@ bool CMainFrame::OnClose() {
     return false;
   }
   theApp.RemoveTempFolder();
-  delete m_pStore;
-  m_pStore = nullptr;
+  ReplaceStore(nullptr);
   OpenPage(QUrl(QString::fromUtf8(kProductPageUrl)));
   EndProcess(0);
   return true;

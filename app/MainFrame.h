@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "app/TextSlot.h"
@@ -113,6 +114,10 @@ class CMainFrame : public QMainWindow, public CMessageTarget {
   // Closes (when asked) and deletes the store on the UI thread, then deletes
   // the spill file at `spillPath` when it exists.
   void DropStore(bool close, const CString& spillPath);
+  // The one place the store object changes hands: the previous one is closed
+  // (when asked) and destroyed, then `store` (may be null) becomes m_pStore.
+  // On the UI thread, so that nothing there reads the pointer while it goes.
+  void ReplaceStore(std::unique_ptr<PstClass> store, bool closePrevious = false);
   // The folder tree of a Standard or an Advanced run, from the linked nodes.
   // A scan shows and ticks the new items; a snapshot load does neither.
   void FillStandardTree(bool showItems = true);
@@ -169,7 +174,9 @@ class CMainFrame : public QMainWindow, public CMessageTarget {
   CXHtmlTree* m_pTree = nullptr;
   CVantrelToolsKestruneView* m_pView = nullptr;
   std::int64_t m_nListCursor = -1;          // the folder listing's place in the node vector
-  PstClass* m_pStore = nullptr;             // the store object of the current run, owned
+  // The store object of the current run, or null; borrowed from m_ownedStore
+  // and changed only through ReplaceStore.
+  PstClass* m_pStore = nullptr;
   std::uint32_t m_nUnnamedFolders = 0;
   std::uint64_t m_nVisitedNodes = 0;
   std::vector<std::uint8_t> m_expandedNodes;  // nodes whose children the tree has taken in
@@ -194,6 +201,7 @@ class CMainFrame : public QMainWindow, public CMessageTarget {
   void SetDockingPaneIcons(BOOL hiColourIcons);
   void EndProcess(int exitCode);
 
+  std::unique_ptr<PstClass> m_ownedStore;  // what m_pStore points at
   CRibbonBarCls* m_pRibbon = nullptr;
   CRibbonStatusBarCls* m_pStatusBar = nullptr;
   CCaptionBar* m_pCaptionBar = nullptr;

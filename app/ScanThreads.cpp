@@ -158,12 +158,7 @@ void CMainFrame::OnOpenFile() {
   AddLogLine(path + " File is selected for recovery....");
   AddLogLine(CString("Tamrex OST file Recovery process starts.  ") + LogTimeStamp());
 
-  if (m_pStore) {
-    m_pStore->CloseStoreFile();
-    delete m_pStore;
-    m_pStore = nullptr;
-  }
-  m_pStore = theApp.m_nFileType == 1 ? new Pst32Class() : new PstClass();
+  ReplaceStore(NewStoreForFileType(theApp.m_nFileType), true);
 
   ShowProgressBar(true);
   OnSetProgressRange(0, 1000);
@@ -192,14 +187,23 @@ void CMainFrame::OnOpenFile() {
 
 // ------------------------------------------------------------------ pipelines
 
+std::unique_ptr<PstClass> NewStoreForFileType(int fileType) {
+  if (fileType == 1) return std::make_unique<Pst32Class>();
+  return std::make_unique<PstClass>();
+}
+
+void CMainFrame::ReplaceStore(std::unique_ptr<PstClass> store, bool closePrevious) {
+  RunOnUiThread(this, [&] {
+    if (m_ownedStore && closePrevious) m_ownedStore->CloseStoreFile();
+    m_ownedStore = std::move(store);
+    m_pStore = m_ownedStore.get();
+  });
+}
+
 void CMainFrame::DropStore(bool close, const CString& spillPath) {
   // On the UI thread, so that nothing there reads the pointer while it goes.
   RunOnUiThread(this, [&] {
-    if (m_pStore != nullptr) {
-      if (close) m_pStore->CloseStoreFile();
-      delete m_pStore;
-      m_pStore = nullptr;
-    }
+    ReplaceStore(nullptr, close);
     if (PathExists(spillPath)) {
       std::error_code ec;
       std::filesystem::remove(std::filesystem::path(spillPath.ToUtf8()), ec);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "platform/CString.h"
 
@@ -20,6 +21,9 @@ unsigned EndAbortedScan(CMainFrame* frame);
 
 // The log line that tells a run was stopped and what it had listed by then.
 CString StoppedScanLogLine(std::uint64_t folders, std::uint64_t items);
+
+// A new store object of the class for `fileType`: 1 ANSI, anything else Unicode.
+std::unique_ptr<PstClass> NewStoreForFileType(int fileType);
 
 // The spill file of each index mode, in the temporary folder.
 constexpr const char* kStandardSpillName = "stdTmp.txt";

@@ -161,10 +161,7 @@ void CMainFrame::OnLoadSnapshot() {
   if (m_pViewer) m_pViewer->ResetView();
   LoadViewerFile(CreateBlankPreviewFile());
   SetOutputTab(0);
-  if (m_pStore) {
-    delete m_pStore;
-    m_pStore = nullptr;
-  }
+  ReplaceStore(nullptr);
   AddLogLine(snapshotPath + " file is selected to load OST recovery snapshot." + LogTimeStamp());
 
   // Every failure below ends the same way: the bar hidden, the flag cleared,
@@ -194,7 +191,7 @@ void CMainFrame::OnLoadSnapshot() {
   ApplySettings(contents.settings);
 
   AddLogLine(CString("Detecting  OST file type. "));
-  m_pStore = theApp.m_nFileType == 1 ? new Pst32Class() : new PstClass();
+  ReplaceStore(NewStoreForFileType(theApp.m_nFileType));
   PstClass* store = m_pStore;
   store->m_nFileType = theApp.m_nFileType;
   store->m_bNonEnglish = theApp.m_bNonEnglish;

@@ -195,20 +195,16 @@ namespace {
 void TakeBodyFromSubnode(PstClass& store, SubnodeListNode* list, std::uint32_t subnodeId, std::uint8_t*& body,
                          std::uint64_t& bodySize) {
   if (subnodeId == 0 || !list) return;
-  std::uint8_t* data = nullptr;
-  const std::uint64_t count = store.ReadSubnodeData(store.m_namedProperties.get(), subnodeId, list, &data);
+  MallocBuffer data;
+  const std::uint64_t count = store.ReadSubnodeData(store.m_namedProperties.get(), subnodeId, list, data);
   if (count != 0 && data) {
     auto* copy = static_cast<std::uint8_t*>(std::calloc(static_cast<std::size_t>(count) + 2, 1));
-    if (!copy) {
-      std::free(data);
-      throw std::bad_alloc();
-    }
-    std::memcpy(copy, data, static_cast<std::size_t>(count));
+    if (!copy) throw std::bad_alloc();
+    std::memcpy(copy, data.get(), static_cast<std::size_t>(count));
     std::free(body);
     body = copy;
     bodySize = count;
   }
-  std::free(data);
 }
 
 }  // namespace
@@ -240,10 +236,8 @@ MessageRecord* EmbeddedItem::ParseLoaded(AttachmentRecord& attachment, std::uint
   buffer.StopCopying();
   const NamedPropertyCell* named = m_store.m_namedProperties.get();
   if (nodeId != 0) {
-    if (BlockInfo* subnodeBlock = m_store.GetNodeSubnodeBlock(nodeId)) {
-      const BlockInfo copy = *subnodeBlock;
-      std::free(subnodeBlock);
-      m_list = m_store.ReadSubnodeTree(&copy, nullptr);
+    if (const std::optional<BlockInfo> subnodeBlock = m_store.GetNodeSubnodeBlock(nodeId)) {
+      m_list = m_store.ReadSubnodeTree(&*subnodeBlock, nullptr);
     }
   }
   BodySubnodeIds bodies{};

@@ -12,14 +12,14 @@
 
 // A subnode's data is a slice of the input chosen by the subnode id, or nothing.
 inline ltp::SubnodeDataReader InputSubnodes(const std::uint8_t* data, std::size_t size) {
-  return [data, size](std::uint64_t nid, std::uint8_t** out) -> std::uint64_t {
+  return [data, size](std::uint64_t nid, MallocBuffer& out) -> std::uint64_t {
     if (size == 0 || (nid & 0x100) != 0) return 0;
     const std::size_t start = static_cast<std::size_t>(nid >> 4) % size;
     const std::size_t length = size - start;
-    auto* copy = static_cast<std::uint8_t*>(std::malloc(length));
+    MallocBuffer copy = AllocateBuffer(length);
     if (!copy) return 0;
-    std::memcpy(copy, data + start, length);
-    *out = copy;
+    std::memcpy(copy.get(), data + start, length);
+    out = std::move(copy);
     return length;
   };
 }

@@ -15,9 +15,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::size_t done = 0;
     for (const NodeEntry& node : std::vector<NodeEntry>(store->m_nodes)) {
       if (++done > kMaxNodesPerInput) break;
-      std::free(store->GetNodeDataBlock(node.nid));
-      std::free(store->GetNodeSubnodeBlock(node.nid));
-      std::free(store->LookupNodeSubnodeBlock(node.nid));
+      store->GetNodeDataBlock(node.nid);
+      store->GetNodeSubnodeBlock(node.nid);
+      store->LookupNodeSubnodeBlock(node.nid);
       store->LookupBlock(node.dataBid);
     }
     if (size >= 16) {

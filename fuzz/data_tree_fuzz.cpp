@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::size_t done = 0;
     for (const NodeEntry& node : std::vector<NodeEntry>(store->m_nodes)) {
       if (++done > kMaxNodesPerInput) break;
-      BlockInfo* block = store->GetNodeDataBlock(node.nid);
+      const std::optional<BlockInfo> block = store->GetNodeDataBlock(node.nid);
       if (!block) continue;
 
       std::uint8_t* buffer = nullptr;
@@ -39,9 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       store->m_attachmentBuffer = nullptr;
       store->m_attachmentCapacity = 0;
 
-      std::uint8_t* whole = nullptr;
-      std::free(store->ReadBlockByBid(block->bid, &whole) ? whole : nullptr);
-      std::free(block);
+      MallocBuffer whole;
+      store->ReadBlockByBid(block->bid, whole);
     }
   }
   return 0;

@@ -46,11 +46,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   PutLe16(xblock.data() + 2, static_cast<std::uint16_t>(blocks.size()));
   PutLe32(xblock.data() + 4, total);
   for (std::size_t i = 0; i < blocks.size(); ++i) PutLe64(xblock.data() + 8 + 8 * i, 4 * (i + 1));
-  const ltp::BlockDataReader readBlock = [&blocks](std::uint64_t bid, std::uint8_t** out) -> std::uint64_t {
+  const ltp::BlockDataReader readBlock = [&blocks](std::uint64_t bid, MallocBuffer& out) -> std::uint64_t {
     const std::size_t i = bid / 4;
     if (i == 0 || i > blocks.size() || blocks[i - 1].empty()) return 0;
-    *out = static_cast<std::uint8_t*>(std::malloc(blocks[i - 1].size()));
-    std::memcpy(*out, blocks[i - 1].data(), blocks[i - 1].size());
+    out = AllocateBuffer(blocks[i - 1].size());
+    if (!out) return 0;
+    std::memcpy(out.get(), blocks[i - 1].data(), blocks[i - 1].size());
     return blocks[i - 1].size();
   };
 

@@ -17,14 +17,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::size_t done = 0;
     for (const NodeEntry& node : std::vector<NodeEntry>(store->m_nodes)) {
       if (++done > kMaxNodesPerInput) break;
-      BlockInfo* block = store->LookupNodeSubnodeBlock(node.nid);
+      const std::optional<BlockInfo> block = store->LookupNodeSubnodeBlock(node.nid);
       if (!block) continue;
-      SubnodeListNode* list = store->ReadSubnodeTree(block, nullptr);
-      std::free(block);
+      SubnodeListNode* list = store->ReadSubnodeTree(&*block, nullptr);
       std::size_t read = 0;
       for (SubnodeListNode* sub = list; sub && read < kMaxNodesPerInput; sub = sub->next, ++read) {
-        std::uint8_t* bytes = nullptr;
-        if (store->ReadSubnodeData(nullptr, sub->subnodeId, list, &bytes)) std::free(bytes);
+        MallocBuffer bytes;
+        store->ReadSubnodeData(nullptr, sub->subnodeId, list, bytes);
         store->FindSubnode(list, sub->subnodeId);
       }
       store->FreeSubnodeList(list);

@@ -1,8 +1,5 @@
 // Finding a block's description through the block map and the spill file,
 // by block id or through a node of the node vector.
-#include <cstdlib>
-#include <new>
-
 #include "store/Pst32Class.h"
 
 namespace {
@@ -25,7 +22,7 @@ const std::uint64_t* PstClass::FindBlockRecordNumber(std::uint64_t bid) const {
   return number ? number : m_blockMap.Find(BlockKey(bid));
 }
 
-BlockInfo* PstClass::LookupBlock(std::uint64_t bid) {
+const BlockInfo* PstClass::LookupBlock(std::uint64_t bid) {
   m_blockInfo = BlockInfo{};
   try {
     const std::uint64_t* number = FindBlockRecordNumber(bid);
@@ -38,7 +35,7 @@ BlockInfo* PstClass::LookupBlock(std::uint64_t bid) {
   }
 }
 
-BlockInfo* Pst32Class::LookupBlock(std::uint64_t bid) {
+const BlockInfo* Pst32Class::LookupBlock(std::uint64_t bid) {
   m_blockInfo = BlockInfo{};
   try {
     const std::uint64_t* number = m_blockMap.Find(BlockKey(bid));
@@ -51,46 +48,43 @@ BlockInfo* Pst32Class::LookupBlock(std::uint64_t bid) {
   }
 }
 
-BlockInfo* PstClass::NewNodeBlockInfo(const NodeEntry& node, std::uint64_t bid) {
+std::optional<BlockInfo> PstClass::NewNodeBlockInfo(const NodeEntry& node, std::uint64_t bid) {
   // Looked up like LookupBlock: the id as it is, then its key.
   const std::uint64_t* number = FindBlockRecordNumber(bid);
-  if (!number) return nullptr;
-  const BlockInfo info = InfoFromRecord(ReadBlockRecord(*number), node.nid);
-  void* raw = std::malloc(sizeof(BlockInfo));
-  if (!raw) return nullptr;
-  return new (raw) BlockInfo(info);
+  if (!number) return std::nullopt;
+  return InfoFromRecord(ReadBlockRecord(*number), node.nid);
 }
 
-BlockInfo* PstClass::GetNodeDataBlock(std::uint64_t nid) {
+std::optional<BlockInfo> PstClass::GetNodeDataBlock(std::uint64_t nid) {
   try {
     for (const NodeEntry& node : m_nodes) {
       if (node.nid != nid) continue;
-      if (BlockInfo* info = NewNodeBlockInfo(node, node.dataBid)) return info;
+      if (std::optional<BlockInfo> info = NewNodeBlockInfo(node, node.dataBid)) return info;
     }
   } catch (...) {
   }
-  return nullptr;
+  return std::nullopt;
 }
 
-BlockInfo* PstClass::GetNodeSubnodeBlock(std::uint64_t nid) {
+std::optional<BlockInfo> PstClass::GetNodeSubnodeBlock(std::uint64_t nid) {
   try {
     for (const NodeEntry& node : m_nodes) {
       if (node.nid != nid) continue;
-      if (node.subnodeBid == 0) return nullptr;
-      if (BlockInfo* info = NewNodeBlockInfo(node, node.subnodeBid)) return info;
+      if (node.subnodeBid == 0) return std::nullopt;
+      if (std::optional<BlockInfo> info = NewNodeBlockInfo(node, node.subnodeBid)) return info;
     }
   } catch (...) {
   }
-  return nullptr;
+  return std::nullopt;
 }
 
-BlockInfo* PstClass::LookupNodeSubnodeBlock(std::uint64_t nid) {
+std::optional<BlockInfo> PstClass::LookupNodeSubnodeBlock(std::uint64_t nid) {
   try {
     for (const NodeEntry& node : m_nodes) {
       if (node.nid != nid) continue;
-      if (BlockInfo* info = NewNodeBlockInfo(node, node.subnodeBid)) return info;
+      if (std::optional<BlockInfo> info = NewNodeBlockInfo(node, node.subnodeBid)) return info;
     }
   } catch (...) {
   }
-  return nullptr;
+  return std::nullopt;
 }

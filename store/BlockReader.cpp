@@ -57,15 +57,15 @@ bool PstClass::ReadBlockCore(const BlockInfo& block, bool decode, bool allow4K, 
   return true;
 }
 
-std::uint64_t PstClass::ReadBlockByBid(std::uint64_t bid, std::uint8_t** data) {
+std::uint64_t PstClass::ReadBlockByBid(std::uint64_t bid, MallocBuffer& data) {
   const BlockInfo* found = LookupBlock(bid);
-  if (!found || !data) return 0;
+  if (!found) return 0;
   const BlockInfo block = *found;
   MallocBuffer bytes;
   std::uint64_t size = 0;
   // A block of no bytes hands nothing over, so that a result of 0 never leaves a buffer to release.
   if (!ReadBlockCore(block, true, true, bytes, size) || size == 0) return 0;
-  *data = bytes.release();
+  data = std::move(bytes);
   return size;
 }
 

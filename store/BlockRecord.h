@@ -27,20 +27,6 @@ struct BlockInfo {
   std::uint8_t valid = 0;
 };
 
-struct AnsiNodeRecord {
-  std::uint32_t nid = 0;
-  std::uint32_t dataBid = 0;
-  std::uint32_t subnodeBid = 0;
-  std::uint32_t parentNid = 0;
-};
-
-struct AnsiBlockRecord {
-  std::uint32_t bid = 0;
-  std::uint32_t offset = 0;
-  std::uint16_t size = 0;
-  std::uint16_t refCount = 0;
-};
-
 // The block map's key: low 32 bits with bit 0 (reserved) cleared.
 constexpr std::uint64_t BlockKey(std::uint64_t bid) { return bid & 0xFFFFFFFEULL; }
 

@@ -175,10 +175,11 @@ std::vector<DeepScanRecord> PstClass::DeepScanForItems(std::uint8_t encryptionCh
         p = nextHeap != 0 ? nextHeap : hit + 1;  // a candidate dropped for the next heap, or nothing here
         continue;
       }
-      m_deepScanRecord.heapOffset = hit;
-      m_deepScanRecord.heapLength = heapLength;
-      m_deepScanRecords.push_back(m_deepScanRecord);
-      p = hit + m_deepScanRecord.heapLength;
+      DeepScanRecord record;
+      record.heapOffset = hit;
+      record.heapLength = heapLength;
+      m_deepScanRecords.push_back(record);
+      p = hit + record.heapLength;
     }
   } catch (...) {
     // Exhausted memory ends the scan with what it found (the window reads

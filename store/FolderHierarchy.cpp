@@ -150,21 +150,17 @@ int PstClass::LinkNodeToParent(std::uint64_t index) {
 
 int PstClass::LoadStoreRecordKey(std::uint64_t nid) {
   try {
-    BlockInfo* found = GetNodeDataBlock(nid);
+    const std::optional<BlockInfo> found = GetNodeDataBlock(nid);
     if (!found) return 1;
     const BlockInfo block = *found;
-    std::free(found);
     const std::uint64_t offset = AdjustOffset(block.offset);
     if (offset > m_fileLength) return 0;
     if (m_b4KPages) {
       // 4 KB layout: the block may be compressed; entry ids need the key, so inflate it.
-      std::uint8_t* data = nullptr;
-      const std::uint64_t size = ReadBlockByBid(block.bid, &data);
-      if (!size || !data) {
-        std::free(data);
-        return 0;
-      }
-      ParseStoreRecordKey(m_namedProperties.get(), data, size);
+      MallocBuffer data;
+      const std::uint64_t size = ReadBlockByBid(block.bid, data);
+      if (!size || !data) return 0;
+      ParseStoreRecordKey(m_namedProperties.get(), data.release(), size);
       return 1;
     }
     MallocBuffer bytes(static_cast<std::uint8_t*>(std::calloc(static_cast<std::size_t>(block.size) + 1, 1)));

@@ -142,10 +142,9 @@ CString PstClass::ParseMultiBlockFolderName(const NamedPropertyCell* named, std:
 
 CString PstClass::GetFolderName(std::uint64_t nid) {
   try {
-    BlockInfo* found = GetNodeDataBlock(nid);
+    const std::optional<BlockInfo> found = GetNodeDataBlock(nid);
     if (!found) return GetNidTypeName(nid);
     const BlockInfo block = *found;
-    std::free(found);
 
     const std::uint64_t offset = AdjustOffset(block.offset);
     if (offset > m_fileLength) return CString();  // an offset equal to the length passes

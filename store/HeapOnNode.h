@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "store/MallocBuffer.h"
+
 namespace ltp {
 
 constexpr std::uint16_t kPropertyContextSignature = 0xBCEC;
@@ -26,9 +28,9 @@ constexpr std::size_t kColumnDescriptorSize = 8;
 // An HNID whose low four bits are all set names a subnode; otherwise it is a HID.
 constexpr bool IsSubnodeHnid(std::uint32_t hnid) { return (hnid & 0xF) == 0xF; }
 
-// Reads a subnode's data: returns its size and hands a malloc'd buffer to the
-// caller through `out`; 0 (and `out` untouched) when nothing could be read.
-using SubnodeDataReader = std::function<std::uint64_t(std::uint64_t nid, std::uint8_t** out)>;
+// Reads a subnode's data: returns its size and hands the buffer over through
+// `out`; 0 (and `out` untouched) when nothing could be read.
+using SubnodeDataReader = std::function<std::uint64_t(std::uint64_t nid, MallocBuffer& out)>;
 
 // True when [offset, offset + count) lies inside a buffer of `size` bytes.
 constexpr bool Inside(std::uint64_t offset, std::uint64_t count, std::uint64_t size) {

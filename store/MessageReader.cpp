@@ -63,19 +63,15 @@ MessageRecord* PstClass::ReadMessageRecord(const NamedPropertyCell* named, std::
   try {
     SubnodeListNode* list = nullptr;
     std::uint64_t subnodeBid = 0;
-    if (BlockInfo* subnodeBlock = GetNodeSubnodeBlock(nid)) {
-      const BlockInfo copy = *subnodeBlock;
-      std::free(subnodeBlock);
-      subnodeBid = copy.bid;
-      list = ReadSubnodeTree(&copy, nullptr);
+    if (const std::optional<BlockInfo> subnodeBlock = GetNodeSubnodeBlock(nid)) {
+      subnodeBid = subnodeBlock->bid;
+      list = ReadSubnodeTree(&*subnodeBlock, nullptr);
     }
     const SubnodeListHolder subnodes(*this, list);
 
-    BlockInfo* found = GetNodeDataBlock(nid);
+    const std::optional<BlockInfo> found = GetNodeDataBlock(nid);
     if (!found) return nullptr;
-    const BlockInfo block = *found;
-    std::free(found);
-    MessageRecord* record = ReadItem(named, block, subnodes.get());
+    MessageRecord* record = ReadItem(named, *found, subnodes.get());
     if (record) record->subnodeBlockId = subnodeBid;
     return record;
   } catch (...) {

@@ -358,19 +358,16 @@ MessageSummary* PstClass::ReadItemSummary(std::uint64_t nid) {
       FillSummaryFailure();
       return &m_summary;
     }
-    if (BlockInfo* subnodeBlock = GetNodeSubnodeBlock(nid)) {
-      const BlockInfo copy = *subnodeBlock;
-      std::free(subnodeBlock);
-      subnodes = ReadSubnodeTree(&copy, nullptr);
+    if (const std::optional<BlockInfo> subnodeBlock = GetNodeSubnodeBlock(nid)) {
+      subnodes = ReadSubnodeTree(&*subnodeBlock, nullptr);
     }
-    BlockInfo* found = GetNodeDataBlock(nid);
+    const std::optional<BlockInfo> found = GetNodeDataBlock(nid);
     if (!found) {
       FillSummaryFailure();
       FreeSubnodeList(subnodes);
       return &m_summary;
     }
     const BlockInfo block = *found;
-    std::free(found);
 
     MessageSummary* result = nullptr;
     MallocBuffer stored;

@@ -23,16 +23,13 @@ bool BuildMultiBlockHeap(const std::uint8_t* xblock, std::uint64_t size, std::si
     const std::uint64_t idPos = kXBlockHeaderSize + static_cast<std::uint64_t>(i) * idWidth;
     if (!Inside(idPos, idWidth, size)) break;  // ids past the XBLOCK's bytes: those blocks stay unreadable
     const std::uint64_t bid = idWidth == 4 ? GetLe32(xblock + idPos) : GetLe64(xblock + idPos);
-    std::uint8_t* bytes = nullptr;
-    const std::uint64_t n = readBlock ? readBlock(bid, &bytes) : 0;
-    if (!n || !bytes) {
-      std::free(bytes);
-      continue;
-    }
+    MallocBuffer bytes;
+    const std::uint64_t n = readBlock ? readBlock(bid, bytes) : 0;
+    if (!n || !bytes) continue;
     HeapBlockEntry& entry = heap->blocks[i];
-    entry.bytes = bytes;
+    entry.pageMapOffset = n >= 2 ? GetLe16(bytes.get()) : 0;
+    entry.bytes = bytes.release();
     entry.byteCount = n;
-    entry.pageMapOffset = n >= 2 ? GetLe16(bytes) : 0;
   }
   return true;
 }
@@ -59,14 +56,11 @@ int ResolveHnidMultiBlock(const MultiBlockHeap& heap, std::uint32_t hnid, HeapVa
   ReleaseHeapValueRef(ref);
   if (hnid == 0) return 1;
   if (IsSubnodeHnid(hnid)) {
-    std::uint8_t* bytes = nullptr;
-    const std::uint64_t n = readSubnode ? readSubnode(hnid, &bytes) : 0;
-    if (!n || !bytes) {
-      std::free(bytes);
-      return 1;
-    }
-    ref->begin = bytes;
-    ref->limit = bytes + n;
+    MallocBuffer bytes;
+    const std::uint64_t n = readSubnode ? readSubnode(hnid, bytes) : 0;
+    if (!n || !bytes) return 1;
+    ref->begin = bytes.get();
+    ref->limit = bytes.release() + n;
     ref->owned = 1;
     return 0;
   }
@@ -271,10 +265,9 @@ bool ResolveRecordValue(const MultiBlockHeap& heap, std::uint32_t totalSize, con
     // An object: the first u32 names the subnode that holds the data.
     const std::uint32_t subnode = data->size() >= 4 ? GetLe32(data->data()) : 0;
     data->clear();
-    std::uint8_t* bytes = nullptr;
-    const std::uint64_t n = subnode && readSubnode ? readSubnode(subnode, &bytes) : 0;
-    if (n && bytes) data->assign(bytes, bytes + n);
-    std::free(bytes);
+    MallocBuffer bytes;
+    const std::uint64_t n = subnode && readSubnode ? readSubnode(subnode, bytes) : 0;
+    if (n && bytes) data->assign(bytes.get(), bytes.get() + n);
   }
   return true;
 }
@@ -314,7 +307,7 @@ bool PstClass::ReadMultiBlockHeap(const std::uint8_t* xblock, std::uint64_t size
                                   std::uint32_t* totalSize) {
   const std::size_t idWidth = m_nFileType == 1 ? 4 : 8;
   return ltp::BuildMultiBlockHeap(
-      xblock, size, idWidth, [this](std::uint64_t bid, std::uint8_t** out) { return ReadBlockByBid(bid, out); },
+      xblock, size, idWidth, [this](std::uint64_t bid, MallocBuffer& out) { return ReadBlockByBid(bid, out); },
       heap, totalSize);
 }
 

@@ -35,9 +35,9 @@ struct HeapValueRef {
 
 namespace ltp {
 
-// Reads one block by id: returns its data size and hands a malloc'd buffer to
-// the caller through `out`; 0 when the block cannot be read.
-using BlockDataReader = std::function<std::uint64_t(std::uint64_t bid, std::uint8_t** out)>;
+// Reads one block by id: returns its data size and hands the buffer over
+// through `out`; 0 when the block cannot be read.
+using BlockDataReader = std::function<std::uint64_t(std::uint64_t bid, MallocBuffer& out)>;
 
 constexpr std::size_t kXBlockHeaderSize = 8;
 

@@ -145,9 +145,8 @@ struct ScopedRows {
 int PstClass::LoadNameToIdMap(bool ansiStore) {
   try {
     ScopedSubnodes subnodes{*this};
-    if (BlockInfo* subnodeBlock = LookupNodeSubnodeBlock(ltp::kNameToIdMapNid)) {
-      const MallocBuffer release(reinterpret_cast<std::uint8_t*>(subnodeBlock));
-      subnodes.list = ReadSubnodeTree(subnodeBlock, nullptr);
+    if (const std::optional<BlockInfo> subnodeBlock = LookupNodeSubnodeBlock(ltp::kNameToIdMapNid)) {
+      subnodes.list = ReadSubnodeTree(&*subnodeBlock, nullptr);
     }
 
     // The first node 0x61 whose data block the block map knows.
@@ -172,7 +171,7 @@ int PstClass::LoadNameToIdMap(bool ansiStore) {
       ReadStoreAt(AdjustOffset(block.offset), root.get(), block.size);
       MultiBlockHeap table;
       std::uint32_t totalSize = 0;
-      const auto readBlock = [this](std::uint64_t bid, std::uint8_t** out) { return ReadBlockByBid(bid, out); };
+      const auto readBlock = [this](std::uint64_t bid, MallocBuffer& out) { return ReadBlockByBid(bid, out); };
       if (ltp::BuildMultiBlockHeap(root.get(), block.size, ansiStore ? 4 : 8, readBlock, &table, &totalSize)) {
         try {
           rows.rows = ltp::ParseMultiBlockRows(m_namedProperties.get(), table, totalSize,

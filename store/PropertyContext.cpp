@@ -80,13 +80,12 @@ bool MapPropertyId(const NamedPropertyCell* named, std::uint16_t rawId, std::uin
 namespace {
 
 void ReadSubnodeInto(const ValueBuilder& builder, std::uint32_t subnode, PropertyValue* value) {
-  std::uint8_t* bytes = nullptr;
-  const std::uint64_t n = builder.readSubnode ? builder.readSubnode(subnode, &bytes) : 0;
+  MallocBuffer bytes;
+  const std::uint64_t n = builder.readSubnode ? builder.readSubnode(subnode, bytes) : 0;
   if (n && bytes) {
-    value->data = bytes;
+    value->data = bytes.release();
     value->size = n;
   } else {
-    std::free(bytes);
     value->type = subnode;  // the message mapper takes it as the subnode id
   }
 }
@@ -257,7 +256,7 @@ int PstClass::FreePropertyRows(PropertyRow* rows) {
 }
 
 ltp::SubnodeDataReader PstClass::SubnodeReader(const NamedPropertyCell* named, SubnodeListNode* subnodes) {
-  return [this, named, subnodes](std::uint64_t nid, std::uint8_t** out) -> std::uint64_t {
+  return [this, named, subnodes](std::uint64_t nid, MallocBuffer& out) -> std::uint64_t {
     if (!subnodes) return 0;
     return ReadSubnodeData(named, nid, subnodes, out);
   };
@@ -298,13 +297,12 @@ PropertyRow* PstClass::ParsePropertyRows(const NamedPropertyCell* named, const s
 PropertyRow* PstClass::ReadPropertyContext(const NamedPropertyCell* named, std::uint64_t bid,
                                            SubnodeListNode* subnodes) {
   try {
-    std::uint8_t* bytes = nullptr;
-    const std::uint64_t size = ReadBlockByBid(bid, &bytes);
-    const MallocBuffer owned(bytes);
+    MallocBuffer bytes;
+    const std::uint64_t size = ReadBlockByBid(bid, bytes);
     if (!size || !bytes) return nullptr;
     ltp::HeapParseOptions options;
     options.walk.testPageMapOffset = false;
-    return ltp::ParseHeapContext(options, named, bytes, size, SubnodeReader(named, subnodes));
+    return ltp::ParseHeapContext(options, named, bytes.get(), size, SubnodeReader(named, subnodes));
   } catch (...) {
     return nullptr;
   }

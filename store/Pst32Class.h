@@ -18,7 +18,7 @@ class Pst32Class : public PstClass {
   int LoadBlockBTree() override;
   std::uint64_t ReadDataTree(std::uint64_t bid, BlockReadRequest& request, std::uint64_t total) override;
   SubnodeListNode* ReadSubnodeTree(const BlockInfo* block, SubnodeListNode* list) override;
-  BlockInfo* LookupBlock(std::uint64_t bid) override;
+  const BlockInfo* LookupBlock(std::uint64_t bid) override;
   std::int64_t FindAdjustmentFactor() override;
 
   // ==== heaps, property and table contexts, named properties, folders ====
@@ -63,6 +63,4 @@ class Pst32Class : public PstClass {
   std::uint8_t m_ansiHeader[storelayout::kAnsiHeaderSize] = {};
   std::uint8_t m_ansiPageTail[16] = {};
   std::uint8_t m_ansiBranchEntry[12] = {};
-  AnsiNodeRecord m_ansiNodeRecord;
-  AnsiBlockRecord m_ansiBlockRecord;
 };

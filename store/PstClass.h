@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -84,7 +85,9 @@ class PstClass {
   // Reads a subnode block (SLBLOCK, or SIBLOCK of SLBLOCKs) and the nested
   // ones, appending to `list` (null for a new list); returns the list's head.
   virtual SubnodeListNode* ReadSubnodeTree(const BlockInfo* block, SubnodeListNode* list);
-  virtual BlockInfo* LookupBlock(std::uint64_t bid);
+  // Borrowed: points at m_blockInfo, which the next lookup overwrites; copy
+  // what is still needed before looking up another block. Null when unknown.
+  virtual const BlockInfo* LookupBlock(std::uint64_t bid);
   virtual std::int64_t FindAdjustmentFactor();
 
   // ---- store file, header and base offset ----
@@ -108,9 +111,11 @@ class PstClass {
   int ReadNodeBTreePage4K(std::uint64_t offset);
   int ReadBlockBTreePage4K(std::uint64_t offset);
   BlockRecord ReadBlockRecord(std::uint64_t recordNumber);
-  BlockInfo* GetNodeDataBlock(std::uint64_t nid);
-  BlockInfo* GetNodeSubnodeBlock(std::uint64_t nid);
-  BlockInfo* LookupNodeSubnodeBlock(std::uint64_t nid);  // the three return malloc'd records: free them
+  // A node's block described by value (the node's id filled in); empty when the
+  // node or its block is unknown.
+  std::optional<BlockInfo> GetNodeDataBlock(std::uint64_t nid);
+  std::optional<BlockInfo> GetNodeSubnodeBlock(std::uint64_t nid);
+  std::optional<BlockInfo> LookupNodeSubnodeBlock(std::uint64_t nid);
 
   // Adds one leaf entry of the node or block index; the first entry of an id
   // (a block key) wins. Block records are written to the spill file in batches;
@@ -126,8 +131,9 @@ class PstClass {
   // 4 KB layout: the inflated size from the trailer of a block of `storedSize`
   // bytes at an absolute file offset; the trailer is kept in m_blockTrailer.
   std::uint16_t ReadBlockTrailerSize(std::uint32_t storedSize, std::uint64_t fileOffset);
-  // One block, decoded or inflated, into a new malloc'd buffer; its size, or 0.
-  std::uint64_t ReadBlockByBid(std::uint64_t bid, std::uint8_t** data);
+  // One block, decoded or inflated, into a new buffer handed over through
+  // `data`; its size, or 0 with `data` left as it was.
+  std::uint64_t ReadBlockByBid(std::uint64_t bid, MallocBuffer& data);
   // One block, or a whole data tree when bit 1 of the block id is set.
   std::int64_t ReadBlockData(BlockInfo block, BlockReadRequest& request);
   // Base64 with a line feed after every 76 characters; a new NUL-terminated
@@ -136,10 +142,11 @@ class PstClass {
 
   // ---- subnode trees ----
   BlockInfo* FindSubnode(SubnodeListNode* list, std::uint64_t subnodeId);
-  // A subnode's data (a block or a whole data tree) into a new malloc'd buffer;
-  // its size, or 0 with `data` left as it was. The named-property list is not read.
+  // A subnode's data (a block or a whole data tree) into a new buffer handed
+  // over through `data`; its size, or 0 with `data` left as it was. The
+  // named-property list is not read.
   std::uint64_t ReadSubnodeData(const NamedPropertyCell* namedProperties, std::uint64_t subnodeId,
-                                SubnodeListNode* list, std::uint8_t** data);
+                                SubnodeListNode* list, MallocBuffer& data);
   int FreeSubnodeList(SubnodeListNode* list);
 
   // Reads `count` bytes at an absolute file offset; bytes beyond the end of the
@@ -193,7 +200,6 @@ class PstClass {
   std::uint8_t m_pageTail4K[32] = {};
   std::uint8_t m_branchEntry[24] = {};
   NodeEntry m_nodeEntry;
-  BlockRecord m_blockRecord;
 
   // ---- block reading ----
   std::uint8_t m_blockTrailer[24] = {};  // the last 4 KB-layout block trailer read
@@ -396,7 +402,6 @@ class PstClass {
   MessageSummary* ReadSummaryAtOffset(std::uint64_t offset, std::uint32_t length);
 
   std::vector<DeepScanRecord> m_deepScanRecords;
-  DeepScanRecord m_deepScanRecord;
 
  protected:
   int ScanPages(const BTreePageLayout& layout, std::uint64_t firstPage, std::uint8_t* tailCopy);
@@ -417,7 +422,7 @@ class PstClass {
   }
   // The spill-record number of a block: its id as it is, else its key.
   const std::uint64_t* FindBlockRecordNumber(std::uint64_t bid) const;
-  BlockInfo* NewNodeBlockInfo(const NodeEntry& node, std::uint64_t bid);
+  std::optional<BlockInfo> NewNodeBlockInfo(const NodeEntry& node, std::uint64_t bid);
   // The data-tree and subnode-tree walks of both classes.
   std::uint64_t ReadDataTreeBlock(std::uint64_t bid, BlockReadRequest& request, std::uint64_t total, bool ansi,
                                   TreeWalk& walk);

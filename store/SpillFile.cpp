@@ -9,7 +9,6 @@ constexpr std::size_t kSpillBatchBytes = 64 * 1024;
 }  // namespace
 
 void PstClass::AddBlockLeafEntry(const BlockRecord& record) {
-  m_blockRecord = record;
   if (!m_blockMap.emplace(BlockKey(record.bid), m_nextBlockRecord)) return;  // the first entry of a key wins
   std::uint8_t raw[BlockRecord::kRecordSize];
   record.Store(raw);

@@ -120,9 +120,9 @@ BlockInfo* PstClass::FindSubnode(SubnodeListNode* list, std::uint64_t subnodeId)
 }
 
 std::uint64_t PstClass::ReadSubnodeData(const NamedPropertyCell* /*namedProperties*/, std::uint64_t subnodeId,
-                                        SubnodeListNode* list, std::uint8_t** data) {
+                                        SubnodeListNode* list, MallocBuffer& data) {
   const BlockInfo* found = FindSubnode(list, subnodeId);
-  if (!found || !data) return 0;
+  if (!found) return 0;
   const BlockInfo block = *found;
   std::uint8_t* buffer = nullptr;
   BlockReadRequest request;
@@ -137,7 +137,7 @@ std::uint64_t PstClass::ReadSubnodeData(const NamedPropertyCell* /*namedProperti
     std::free(buffer);
     return 0;
   }
-  *data = buffer;
+  data.reset(buffer);
   return size;
 }
 

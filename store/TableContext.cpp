@@ -16,17 +16,17 @@ struct RowMatrix {
   const std::uint8_t* base = nullptr;  // the buffer the offsets below refer to
   std::uint64_t begin = 0;              // first byte of row 0
   std::uint64_t limit = 0;              // one past the last byte a cell may use
-  std::unique_ptr<std::uint8_t, decltype(&std::free)> owned{nullptr, &std::free};
+  MallocBuffer owned;
 };
 
 void LocateRowMatrix(const HeapView& heap, std::uint32_t hnid, const HeapWalkOptions& options,
                      const SubnodeDataReader& readSubnode, RowMatrix* matrix) {
   if (IsSubnodeHnid(hnid) && options.subnodeRowMatrix) {
-    std::uint8_t* bytes = nullptr;
-    const std::uint64_t n = readSubnode ? readSubnode(hnid, &bytes) : 0;
-    matrix->owned.reset(bytes);
+    MallocBuffer bytes;
+    const std::uint64_t n = readSubnode ? readSubnode(hnid, bytes) : 0;
     if (!n || !bytes) return;
-    matrix->base = bytes;
+    matrix->base = bytes.get();
+    matrix->owned = std::move(bytes);
     matrix->begin = 0;
     matrix->limit = n;
     return;

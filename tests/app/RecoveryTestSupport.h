@@ -102,8 +102,7 @@ class RecoveryRunTest : public FrameTest {
     EXPECT_TRUE(WaitUntil([] { return RunningWorkerCount() == 0; }));
     m_frame->GetTree()->DeleteAllItems();
     m_frame->GetGrid()->RemoveAll();
-    delete m_frame->m_pStore;
-    m_frame->m_pStore = nullptr;
+    m_frame->ReplaceStore(nullptr);
     FrameTest::TearDown();
   }
 };

@@ -153,7 +153,7 @@ TEST_F(DeepScanThreadTest, StopBeforeTheListingAddsNoRowAndTheLogSaysSo) {
   // Run on this thread with the flag already cleared, as after a Stop during
   // the byte scan.
   m_frame->m_strRunOstPath = CString(WriteFile(HeapFile({{"First", "IPM.Note"}, {"Second", "IPM.Note"}})));
-  m_frame->m_pStore = new PstClass();
+  m_frame->ReplaceStore(std::make_unique<PstClass>());
   theApp.SetProcessRunning(0);
   EXPECT_EQ(DeepScanThreadProc(m_frame), 1u);
   EXPECT_EQ(m_frame->GetGrid()->GetRowCount(), 0);

@@ -41,8 +41,7 @@ class FolderItemListingTest : public FrameTest {
     EXPECT_TRUE(WaitUntil([] { return RunningWorkerCount() == 0; }));
     theApp.m_nRecoveryMode = 1;
     m_frame->GetTree()->DeleteAllItems();
-    delete m_frame->m_pStore;
-    m_frame->m_pStore = nullptr;
+    m_frame->ReplaceStore(nullptr);
     FrameTest::TearDown();
   }
 
@@ -235,8 +234,7 @@ TEST(FolderItemListingBuilderTest, OnlyMessagesWithASummaryBecomeRowsNumberedInO
   theApp.SetProcessRunning(0);
   EXPECT_TRUE(WaitUntil([] { return RunningWorkerCount() == 0; }));
   frame->GetTree()->DeleteAllItems();
-  delete frame->m_pStore;
-  frame->m_pStore = nullptr;
+  frame->ReplaceStore(nullptr);
   delete frame;
   theApp.m_pMainWnd = nullptr;
   theApp.m_hMainWnd = nullptr;

@@ -51,7 +51,7 @@ class FolderTreeBuilderTest : public FrameTest {
     theApp.m_nFileType = 2;
     theApp.m_nEncryption = 0;
     theApp.m_bHandleAlignment = 0;
-    m_frame->m_pStore = new PstClass();
+    m_frame->ReplaceStore(std::make_unique<PstClass>());
     m_frame->m_strRunOstPath = CString(m_path.string());
     theApp.SetProcessRunning(1);
     ASSERT_EQ(m_frame->RunStandardScan(m_frame->m_strRunOstPath, m_frame), 1);
@@ -61,8 +61,7 @@ class FolderTreeBuilderTest : public FrameTest {
   void TearDown() override {
     theApp.SetProcessRunning(0);
     m_frame->GetTree()->DeleteAllItems();
-    delete m_frame->m_pStore;
-    m_frame->m_pStore = nullptr;
+    m_frame->ReplaceStore(nullptr);
     FrameTest::TearDown();
   }
 

@@ -136,8 +136,7 @@ class ItemPreviewTest : public FrameTest {
     theApp.m_nRecoveryMode = 1;
     m_frame->GetTree()->DeleteAllItems();
     m_frame->GetGrid()->RemoveAll();
-    delete m_frame->m_pStore;
-    m_frame->m_pStore = nullptr;
+    m_frame->ReplaceStore(nullptr);
     FrameTest::TearDown();
   }
 
@@ -397,8 +396,7 @@ class RealSamplePreviewTest : public FrameTest {
     EXPECT_TRUE(WaitUntil([] { return RunningWorkerCount() == 0; }));
     m_frame->GetTree()->DeleteAllItems();
     m_frame->GetGrid()->RemoveAll();
-    delete m_frame->m_pStore;
-    m_frame->m_pStore = nullptr;
+    m_frame->ReplaceStore(nullptr);
     FrameTest::TearDown();
   }
   // A row for the first message node whose record passes `wanted`.
@@ -438,8 +436,7 @@ TEST_F(RealSamplePreviewTest, TheContactOfASampleListsItsName) {
     theApp.SetProcessRunning(0);
     m_frame->GetTree()->DeleteAllItems();
     m_frame->GetGrid()->RemoveAll();
-    delete m_frame->m_pStore;
-    m_frame->m_pStore = nullptr;
+    m_frame->ReplaceStore(nullptr);
     MessageBoxRecorder boxes;
     SettingsDialogAnswer answer({.ostPath = SamplePath(sample),
                                  .fileType = std::string(sample).find("97") != std::string::npos ? 1 : 2});

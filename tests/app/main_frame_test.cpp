@@ -186,7 +186,7 @@ TEST_F(CloseTest, AnsweringNoLeavesEverythingAsItWas) {
 TEST_F(CloseTest, AnsweringYesCleansUpDropsTheStoreOpensThePageAndEnds) {
   MessageBoxRecorder boxes(IDYES);
   PageOpenerRecorder pages;
-  m_frame->m_pStore = new PstClass();
+  m_frame->ReplaceStore(std::make_unique<PstClass>());
   EXPECT_TRUE(m_frame->close());
   EXPECT_EQ(m_frame->m_pStore, nullptr);
   EXPECT_FALSE(fs::exists(m_folder));

@@ -108,8 +108,7 @@ class MessageSearchTest : public FrameTest {
     m_dlg.reset();
     theApp.m_nRecoveryMode = 1;
     m_frame->GetTree()->DeleteAllItems();
-    delete m_frame->m_pStore;
-    m_frame->m_pStore = nullptr;
+    m_frame->ReplaceStore(nullptr);
     FrameTest::TearDown();
   }
 
@@ -562,8 +561,7 @@ TEST_F(FrameTest, SearchOfARealSampleFindsItsDatedMessagesInEveryFolder) {
     EXPECT_TRUE(boxes.Texts().empty());
   }
   m_frame->GetTree()->DeleteAllItems();
-  delete m_frame->m_pStore;
-  m_frame->m_pStore = nullptr;
+  m_frame->ReplaceStore(nullptr);
 }
 
 }  // namespace

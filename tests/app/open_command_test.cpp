@@ -112,8 +112,9 @@ TEST_F(OpenCommandTest, RefusalsLeaveTheLastRunUntouched) {
   MessageBoxRecorder boxes;
   m_frame->AddLogLine(CString("earlier line"));
   m_frame->GetTree()->InsertItem(CString("earlier run"), 0, 0);
-  PstClass* earlier = new PstClass();
-  m_frame->m_pStore = earlier;
+  auto owned = std::make_unique<PstClass>();
+  PstClass* earlier = owned.get();
+  m_frame->ReplaceStore(std::move(owned));
   struct Case {
     RunSettings settings;
     bool ok;
@@ -228,7 +229,7 @@ TEST_F(OpenCommandTest, AStoppedRunSaysSoBeforeItsCompletion) {
   theApp.m_nFileType = 2;
   theApp.m_nEncryption = 1;
   theApp.m_bHandleAlignment = 0;
-  m_frame->m_pStore = new PstClass();
+  m_frame->ReplaceStore(std::make_unique<PstClass>());
   theApp.SetProcessRunning(0);
   EXPECT_EQ(StandardScanThreadProc(m_frame), 1u);
   const std::vector<std::string> lines = LogLines(*m_frame);

@@ -85,8 +85,7 @@ class SnapshotCommandTest : public FrameTest {
     theApp.SetProcessRunning(0);
     EXPECT_TRUE(WaitUntil([] { return RunningWorkerCount() == 0; }));
     m_frame->GetTree()->DeleteAllItems();
-    delete m_frame->m_pStore;
-    m_frame->m_pStore = nullptr;
+    m_frame->ReplaceStore(nullptr);
     theApp.m_nRecoveryMode = 1;
     FrameTest::TearDown();
   }
@@ -213,8 +212,8 @@ TEST_F(SnapshotCommandTest, StandardAndAdvancedRunsComeBackWithoutTheIndexes) {
 TEST_F(SnapshotCommandTest, DeepRunComesBackAsTheSameRows) {
   MessageBoxRecorder boxes;
   const fs::path ost = BuildStore();
-  auto* store = new PstClass();
-  m_frame->m_pStore = store;
+  m_frame->ReplaceStore(std::make_unique<PstClass>());
+  PstClass* store = m_frame->m_pStore;
   store->m_nFileType = 2;
   ASSERT_TRUE(store->OpenStoreFile(CString(ost.string())));
   theApp.SetProcessRunning(1);

@@ -6,6 +6,7 @@
 #include <unistd.h>
 #include <fstream>
 
+#include "platform/ByteSource.h"
 #include "platform/File.h"
 #include "tests/support/TempFolder.h"
 
@@ -33,6 +34,32 @@ TEST_F(FileTest, ReadAtZeroFillsWhatLiesBeyondTheEnd) {
   EXPECT_EQ(std::string(buf, 4), std::string(4, '\0'));
   EXPECT_EQ(f.ReadAt(~0ULL - 2, buf, 4), 0u);  // an offset no file reaches
   EXPECT_EQ(f.GetLength(), 10u);
+}
+
+// The file and the in-memory source read alike: what lies in the bytes, zeros
+// beyond them, and a read of nothing needs no buffer.
+TEST_F(FileTest, MemorySourceReadsLikeTheFile) {
+  CFile file;
+  ASSERT_TRUE(file.Open(m_path, CFile::modeRead));
+  const std::string text = "0123456789";
+  MemoryByteSource memory(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+  struct Case {
+    std::uint64_t offset, count, held;
+    const char* bytes;
+  };
+  const Case cases[] = {{0, 4, 4, "0123"}, {6, 8, 4, "6789\0\0\0\0"}, {10, 2, 0, "\0\0"},
+                        {100, 3, 0, "\0\0\0"}, {~0ULL - 2, 4, 0, "\0\0\0\0"}, {3, 0, 0, ""}};
+  for (ByteSource* source : {static_cast<ByteSource*>(&file), static_cast<ByteSource*>(&memory)}) {
+    EXPECT_EQ(source->GetLength(), 10u);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.offset);
+      std::string buf(static_cast<std::size_t>(c.count), 'x');
+      EXPECT_EQ(source->ReadAt(c.offset, buf.data(), c.count), c.held);
+      EXPECT_EQ(buf, std::string(c.bytes, static_cast<std::size_t>(c.count)));
+    }
+    EXPECT_EQ(source->ReadAt(4, nullptr, 0), 0u);
+    EXPECT_EQ(source->ReadAt(40, nullptr, 0), 0u);
+  }
 }
 
 TEST_F(FileTest, ReadOnlyOpenNeverWrites) {

@@ -47,8 +47,8 @@ TEST_P(BlockIndexTest, KeysDropBitZeroAndTheFirstEntryOfAKeyWins) {
   EXPECT_EQ(store.m_spillFile.GetLength(), (built.blocks.size() - 1) * BlockRecord::kRecordSize);
 
   // Two lookups share one description; a miss leaves it cleared.
-  BlockInfo* first = store.LookupBlock(0x20);
-  BlockInfo* second = store.LookupBlock(0x100);
+  const BlockInfo* first = store.LookupBlock(0x20);
+  const BlockInfo* second = store.LookupBlock(0x100);
   EXPECT_EQ(first, second);
   EXPECT_EQ(second->bid, 0x100u);
   EXPECT_EQ(store.LookupBlock(0x4242), nullptr);
@@ -72,7 +72,7 @@ TEST_P(BlockIndexTest, WrongTypePageIsPassedOver) {
 }
 
 // The node-based lookups find a node's blocks the way LookupBlock does, also
-// when the node names its block with bit 0 set; the caller frees the result.
+// when the node names its block with bit 0 set; the caller gets a copy.
 TEST_P(BlockIndexTest, NodeBasedLookups) {
   fixtures::StoreBuilder builder({.layout = GetParam()});
   const std::uint64_t data = builder.AddDataBlock(fixtures::AsBytes("node data"));
@@ -86,29 +86,26 @@ TEST_P(BlockIndexTest, NodeBasedLookups) {
   ASSERT_EQ(opened.blockResult, 1);
   PstClass& store = *opened.store;
 
-  BlockInfo* info = store.GetNodeDataBlock(0x21);
-  ASSERT_NE(info, nullptr);
+  std::optional<BlockInfo> info = store.GetNodeDataBlock(0x21);
+  ASSERT_TRUE(info.has_value());
   EXPECT_EQ(info->nid, 0x21u);
   EXPECT_EQ(info->bid, data);
   EXPECT_EQ(info->offset, built.FindBlock(data)->ib);
   EXPECT_EQ(info->valid, 1);
-  std::free(info);
 
   info = store.GetNodeSubnodeBlock(0x21);
-  ASSERT_NE(info, nullptr);
+  ASSERT_TRUE(info.has_value());
   EXPECT_EQ(info->bid, sub);
-  std::free(info);
 
   // No subnode block: null at once; the other lookup takes id 0 as any id.
-  EXPECT_EQ(store.GetNodeSubnodeBlock(0x122), nullptr);
+  EXPECT_FALSE(store.GetNodeSubnodeBlock(0x122).has_value());
   info = store.LookupNodeSubnodeBlock(0x122);
-  ASSERT_NE(info, nullptr);
+  ASSERT_TRUE(info.has_value());
   EXPECT_EQ(info->bid, 0u);
   EXPECT_EQ(info->offset, 0x5000u);
-  std::free(info);
 
-  EXPECT_EQ(store.GetNodeDataBlock(0x4242), nullptr);
-  EXPECT_EQ(store.GetNodeSubnodeBlock(0), nullptr);  // the placeholder has no subnode block
+  EXPECT_FALSE(store.GetNodeDataBlock(0x4242).has_value());
+  EXPECT_FALSE(store.GetNodeSubnodeBlock(0).has_value());  // the placeholder has no subnode block
 }
 
 // A small store whose roots are lone leaf pages: each is read as the leaf it

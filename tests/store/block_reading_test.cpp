@@ -57,12 +57,11 @@ TEST_P(BlockEncodingTest, BlocksReadBackAsWritten) {
   PstClass& store = *opened.store;
 
   for (const auto& [bid, expected] : {std::pair{textBid, text}, std::pair{noiseBid, noise}}) {
-    std::uint8_t* data = nullptr;
-    ASSERT_EQ(store.ReadBlockByBid(bid, &data), expected.size());
-    EXPECT_EQ(std::vector<std::uint8_t>(data, data + expected.size()), expected);
-    std::free(data);
+    MallocBuffer data;
+    ASSERT_EQ(store.ReadBlockByBid(bid, data), expected.size());
+    EXPECT_EQ(std::vector<std::uint8_t>(data.get(), data.get() + expected.size()), expected);
 
-    BlockInfo* info = store.LookupBlock(bid);
+    const BlockInfo* info = store.LookupBlock(bid);
     ASSERT_NE(info, nullptr);
     std::uint8_t* slot = nullptr;
     BlockReadRequest request;
@@ -161,15 +160,15 @@ TEST_F(IndexTest, RealCompressedBlockAndDamagedStreams) {
   ASSERT_EQ(opened.blockResult, 1);
   PstClass& store = *opened.store;
 
-  std::uint8_t* data = nullptr;
-  ASSERT_EQ(store.ReadBlockByBid(good, &data), 11866u);
-  EXPECT_EQ(std::memcmp(data, expected.data(), expected.size()), 0);
-  std::free(data);
+  MallocBuffer data;
+  ASSERT_EQ(store.ReadBlockByBid(good, data), 11866u);
+  EXPECT_EQ(std::memcmp(data.get(), expected.data(), expected.size()), 0);
 
   for (const std::uint64_t bid : {broken, tooSmall}) {
+    MallocBuffer nothing;
+    EXPECT_EQ(store.ReadBlockByBid(bid, nothing), 0u);
+    EXPECT_EQ(nothing, nullptr);
     std::uint8_t* none = nullptr;
-    EXPECT_EQ(store.ReadBlockByBid(bid, &none), 0u);
-    EXPECT_EQ(none, nullptr);
     BlockReadRequest request;
     request.bufferSlot = &none;
     EXPECT_EQ(store.ReadBlockData(*store.LookupBlock(bid), request), 0);
@@ -193,21 +192,21 @@ TEST_F(IndexTest, BlockAtTheEndOfTheFile) {
   ASSERT_EQ(built.image.size() - built.storeOffset, end);
   OpenedStore opened = LoadBuilt(built);
   ASSERT_EQ(opened.blockResult, 1);
-  std::uint8_t* data = nullptr;
-  ASSERT_EQ(opened.store->ReadBlockByBid(0x1000, &data), 16u);
-  EXPECT_EQ(data[0], 0);
-  std::free(data);
-  data = nullptr;
-  EXPECT_EQ(opened.store->ReadBlockByBid(0x1004, &data), 0u);
+  MallocBuffer data;
+  ASSERT_EQ(opened.store->ReadBlockByBid(0x1000, data), 16u);
+  EXPECT_EQ(data.get()[0], 0);
+  data.reset();
+  EXPECT_EQ(opened.store->ReadBlockByBid(0x1004, data), 0u);
   EXPECT_EQ(data, nullptr);
-  EXPECT_EQ(opened.store->ReadBlockByBid(0x4242, &data), 0u);
+  EXPECT_EQ(opened.store->ReadBlockByBid(0x4242, data), 0u);
   // A block of no bytes reads as nothing and hands no buffer over.
-  EXPECT_EQ(opened.store->ReadBlockByBid(0x1008, &data), 0u);
+  EXPECT_EQ(opened.store->ReadBlockByBid(0x1008, data), 0u);
   EXPECT_EQ(data, nullptr);
+  std::uint8_t* slot = nullptr;
   BlockReadRequest request;
-  request.bufferSlot = &data;
+  request.bufferSlot = &slot;
   EXPECT_EQ(opened.store->ReadBlockData(*opened.store->LookupBlock(0x1008), request), 0);
-  EXPECT_EQ(data, nullptr);
+  EXPECT_EQ(slot, nullptr);
 }
 
 // Collect mode copies a single block to the start of the writer's buffer, never

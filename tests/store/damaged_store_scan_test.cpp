@@ -104,11 +104,10 @@ TEST_P(DamagedStoreScanTest, AdvancedScanRecoversEveryItemWhoseBlocksSurvive) {
     const MessageSummary* summary = store.ReadItemSummary(item.nid);
     ASSERT_TRUE(summary);
     EXPECT_EQ(summary->subject.ToUtf8(), item.subject);
-    std::uint8_t* data = nullptr;
-    const std::uint64_t size = store.ReadBlockByBid(item.dataBid, &data);
+    MallocBuffer data;
+    const std::uint64_t size = store.ReadBlockByBid(item.dataBid, data);
     const fixtures::Bytes& plain = built.PlainBlock(item.dataBid);
-    EXPECT_TRUE(size == plain.size() && data && std::equal(plain.begin(), plain.end(), data)) << item.subject;
-    std::free(data);
+    EXPECT_TRUE(size == plain.size() && data && std::equal(plain.begin(), plain.end(), data.get())) << item.subject;
     for (std::uint64_t bid : item.subnodeBlocks) {
       const BlockInfo* sub = store.LookupBlock(bid);
       ASSERT_TRUE(sub) << item.subject;

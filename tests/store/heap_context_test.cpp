@@ -32,11 +32,11 @@ struct FakeSubnodes {
   std::map<std::uint64_t, Bytes> data;
   int reads = 0;
   ltp::SubnodeDataReader Reader() {
-    return [this](std::uint64_t nid, std::uint8_t** out) -> std::uint64_t {
+    return [this](std::uint64_t nid, MallocBuffer& out) -> std::uint64_t {
       ++reads;
       const auto found = data.find(nid);
       if (found == data.end() || found->second.empty()) return 0;
-      *out = MallocCopy(found->second);
+      out.reset(MallocCopy(found->second));
       return found->second.size();
     };
   }

@@ -27,11 +27,11 @@ struct BlockSet {
     return x;
   }
   ltp::BlockDataReader Reader() const {
-    return [this](std::uint64_t bid, std::uint8_t** out) -> std::uint64_t {
+    return [this](std::uint64_t bid, MallocBuffer& out) -> std::uint64_t {
       const std::size_t i = bid / 4;
       if (bid % 4 || i == 0 || i > blocks.size() || blocks[i - 1].empty()) return 0;
-      *out = static_cast<std::uint8_t*>(std::malloc(blocks[i - 1].size()));
-      std::memcpy(*out, blocks[i - 1].data(), blocks[i - 1].size());
+      out = AllocateBuffer(blocks[i - 1].size());
+      std::memcpy(out.get(), blocks[i - 1].data(), blocks[i - 1].size());
       return blocks[i - 1].size();
     };
   }
@@ -184,8 +184,8 @@ TEST(MultiBlockContextTest, ResolveAcrossBlocksAndSubnodes) {
   EXPECT_EQ(ref.owned, 0);
   EXPECT_EQ(ltp::ResolveHnidMultiBlock(table.heap, far + (5u << 16), &ref, nullptr), 1);  // no such block
   EXPECT_EQ(ref.begin, nullptr);
-  const ltp::SubnodeDataReader subnode = [](std::uint64_t, std::uint8_t** out) -> std::uint64_t {
-    *out = static_cast<std::uint8_t*>(std::malloc(2));
+  const ltp::SubnodeDataReader subnode = [](std::uint64_t, MallocBuffer& out) -> std::uint64_t {
+    out = AllocateBuffer(2);
     return 2;
   };
   EXPECT_EQ(ltp::ResolveHnidMultiBlock(table.heap, 0x3F, &ref, subnode), 0);

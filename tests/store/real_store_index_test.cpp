@@ -91,13 +91,12 @@ TEST_F(IndexTest, EverySampleStoreLoadsAndItsBlocksDecode) {
       const NodeEntry node = store.m_nodes[i];
       SCOPED_TRACE(node.nid);
       if (node.dataBid != 0) {
-        BlockInfo* block = store.GetNodeDataBlock(node.nid);
-        ASSERT_NE(block, nullptr);
+        const std::optional<BlockInfo> block = store.GetNodeDataBlock(node.nid);
+        ASSERT_TRUE(block.has_value());
         std::uint8_t* data = nullptr;
         BlockReadRequest request;
         request.bufferSlot = &data;
         const std::int64_t size = store.ReadBlockData(*block, request);
-        std::free(block);
         ASSERT_GT(size, 2);
         ASSERT_NE(data, nullptr);
         if ((node.nid & 0x1F) != 1) {
@@ -107,16 +106,14 @@ TEST_F(IndexTest, EverySampleStoreLoadsAndItsBlocksDecode) {
         std::free(data);
       }
       if (node.subnodeBid != 0) {
-        BlockInfo* block = store.GetNodeSubnodeBlock(node.nid);
-        ASSERT_NE(block, nullptr);
-        SubnodeListNode* list = store.ReadSubnodeTree(block, nullptr);
-        std::free(block);
+        const std::optional<BlockInfo> block = store.GetNodeSubnodeBlock(node.nid);
+        ASSERT_TRUE(block.has_value());
+        SubnodeListNode* list = store.ReadSubnodeTree(&*block, nullptr);
         ASSERT_NE(list, nullptr);
         for (SubnodeListNode* sub = list; sub; sub = sub->next) {
-          std::uint8_t* data = nullptr;
-          const std::uint64_t size = store.ReadSubnodeData(nullptr, sub->subnodeId, list, &data);
+          MallocBuffer data;
+          const std::uint64_t size = store.ReadSubnodeData(nullptr, sub->subnodeId, list, data);
           EXPECT_GT(size, 0u) << sub->subnodeId;
-          std::free(data);
         }
         store.FreeSubnodeList(list);
       }

@@ -37,11 +37,9 @@ std::vector<std::uint8_t> SubnodeBlock(Layout layout, std::int16_t count, const 
 }
 
 std::vector<std::uint8_t> SubnodeData(PstClass& store, SubnodeListNode* list, std::uint64_t id) {
-  std::uint8_t* data = nullptr;
-  const std::uint64_t size = store.ReadSubnodeData(nullptr, id, list, &data);
-  std::vector<std::uint8_t> out(data, data + size);
-  std::free(data);
-  return out;
+  MallocBuffer data;
+  const std::uint64_t size = store.ReadSubnodeData(nullptr, id, list, data);
+  return std::vector<std::uint8_t>(data.get(), data.get() + size);
 }
 
 }  // namespace
@@ -66,10 +64,9 @@ TEST_P(SubnodeTreeTest, NestedEntriesFollowTheirOwnerAndDataReads) {
   ASSERT_EQ(opened.blockResult, 1);
   PstClass& store = *opened.store;
 
-  BlockInfo* block = store.GetNodeSubnodeBlock(0x200024);
-  ASSERT_NE(block, nullptr);
-  SubnodeListNode* list = store.ReadSubnodeTree(block, nullptr);
-  std::free(block);
+  const std::optional<BlockInfo> block = store.GetNodeSubnodeBlock(0x200024);
+  ASSERT_TRUE(block.has_value());
+  SubnodeListNode* list = store.ReadSubnodeTree(&*block, nullptr);
   EXPECT_EQ(Ids(list), (std::vector<std::uint32_t>{0x671, 0x40, 0x60, 0x692}));
   EXPECT_EQ(SubnodeData(store, list, 0x671), small);
   EXPECT_EQ(SubnodeData(store, list, 0x40), inner);
@@ -78,9 +75,10 @@ TEST_P(SubnodeTreeTest, NestedEntriesFollowTheirOwnerAndDataReads) {
   EXPECT_EQ(store.FindSubnode(list, 0x692)->bid, treeBid);
   // Only the low 32 bits are an id: a wider one is never found.
   EXPECT_EQ(store.FindSubnode(list, 0x100000671ULL), nullptr);
-  std::uint8_t* untouched = reinterpret_cast<std::uint8_t*>(&block);
-  EXPECT_EQ(store.ReadSubnodeData(nullptr, 0x999, list, &untouched), 0u);
-  EXPECT_EQ(untouched, reinterpret_cast<std::uint8_t*>(&block));
+  MallocBuffer untouched = AllocateBuffer(1);
+  const std::uint8_t* before = untouched.get();
+  EXPECT_EQ(store.ReadSubnodeData(nullptr, 0x999, list, untouched), 0u);
+  EXPECT_EQ(untouched.get(), before);
   EXPECT_EQ(store.FreeSubnodeList(list), 1);
 }
 
@@ -102,10 +100,9 @@ TEST_P(SubnodeTreeTest, IntermediateBlocksAreRead) {
   builder.AddNode({.nid = 0x200024, .bidData = data, .bidSub = root});
   OpenedStore opened = LoadBuilt(builder.Build());
   PstClass& store = *opened.store;
-  BlockInfo* block = store.GetNodeSubnodeBlock(0x200024);
-  ASSERT_NE(block, nullptr);
-  SubnodeListNode* list = store.ReadSubnodeTree(block, nullptr);
-  std::free(block);
+  const std::optional<BlockInfo> block = store.GetNodeSubnodeBlock(0x200024);
+  ASSERT_TRUE(block.has_value());
+  SubnodeListNode* list = store.ReadSubnodeTree(&*block, nullptr);
   EXPECT_EQ(Ids(list), expected);
   store.FreeSubnodeList(list);
 }
