@@ -37,6 +37,7 @@
 #include "store/DeepScanRecord.h"
 
 struct NamedPropertyCell;
+struct RootIndexRule;
 
 // Header positions (store-relative) and signature words of the first pages.
 namespace storelayout {
@@ -408,6 +409,9 @@ class PstClass {
   int ReadBlockPage(std::uint64_t offset, const BTreePageLayout& layout);
   void AddNodeLeafEntries(const std::uint8_t* page, std::uint32_t count, const BTreePageLayout& layout);
   void AddBlockLeafEntries(const std::uint8_t* page, std::uint32_t count, const BTreePageLayout& layout);
+  // Loads the node or block index from the root page that `rootField` of the
+  // header names; 1 when loaded, 0 when refused.
+  int LoadRootIndex(const RootIndexRule& rule, const BTreePageLayout& layout, std::uint8_t* rootField);
   // True when `extent` bytes at the absolute offset reach past `length`.
   static bool Beyond(std::uint64_t offset, std::uint64_t extent, std::uint64_t length) {
     return offset > length || extent > length - offset;

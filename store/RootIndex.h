@@ -1,0 +1,29 @@
+// What sets the four root-index loads (node or block index of an ANSI or a
+// Unicode store) apart beyond the page layout: the page type they walk and how
+// each refusal is answered — a box with its text, or a quiet failure (null).
+#pragma once
+
+#include <cstdint>
+
+#include "store/BTreePage.h"
+#include "store/IndexMessages.h"
+
+struct RootIndexRule {
+  std::uint8_t pageType;           // kNodePageType or kBlockPageType
+  const char* rootBeyondFile;      // the root page's tail lies beyond the file
+  bool rootTypeChecked;            // a root page of another type is refused ...
+  const char* rootOfOtherType;     // ... with this
+  const char* rootTooManyEntries;  // a root claiming more entries than a branch page holds; null: not checked
+  const char* pageRefused;         // a page below the root (or a leaf root) is refused
+  bool quietChildPastEnd;          // a branch entry naming a page past the file's end fails quietly, unread
+};
+
+inline constexpr RootIndexRule kUnicodeNodeIndexRule{
+    kNodePageType, kCorruptedFileMessage, true, kCorruptedFileMessage, nullptr, kCorruptedFileMessage, true};
+// The ANSI node index takes a root of any type, but refuses one whose maximum count does not fit.
+inline constexpr RootIndexRule kAnsiNodeIndexRule{
+    kNodePageType, kAnsiRootBeyondFileMessage, false, nullptr, kAnsiRootNotAnsiMessage, nullptr, false};
+inline constexpr RootIndexRule kUnicodeBlockIndexRule{
+    kBlockPageType, nullptr, true, kCorruptedFileMessage, nullptr, kCorruptedFileMessage, false};
+// The ANSI block index fails without a box of its own.
+inline constexpr RootIndexRule kAnsiBlockIndexRule{kBlockPageType, nullptr, true, nullptr, nullptr, nullptr, false};
