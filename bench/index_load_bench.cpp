@@ -25,7 +25,8 @@ fs::path BenchDir() { return benchsupport::BenchDir("ostrec_index_bench"); }
 const benchstore::StoreFacts& Store() {
   static const benchstore::StoreFacts facts = [] {
     benchstore::GeneratorOptions options;
-    options.nodes = static_cast<std::uint64_t>(EnvNumber("OSTREC_INDEX_BENCH_NODES", static_cast<double>(options.nodes)));
+    const double nodes = EnvNumber("OSTREC_INDEX_BENCH_NODES", static_cast<double>(options.nodes));
+    options.nodes = static_cast<std::uint64_t>(nodes);
     return benchstore::EnsureLargeStore(BenchDir() / "large_unicode.ost", options);
   }();
   return facts;

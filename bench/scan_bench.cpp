@@ -32,8 +32,8 @@ fs::path BenchDir() { return benchsupport::BenchDir("ostrec_scan_bench"); }
 const benchstore::ScanStoreFacts& Facts() {
   static const benchstore::ScanStoreFacts facts = [] {
     benchstore::ScanStoreOptions options;
-    options.minimumBytes =
-        static_cast<std::uint64_t>(EnvNumber("OSTREC_SCAN_STORE_GB", static_cast<double>(options.minimumBytes) / 1e9) * 1e9);
+    const double gb = EnvNumber("OSTREC_SCAN_STORE_GB", static_cast<double>(options.minimumBytes) / 1e9);
+    options.minimumBytes = static_cast<std::uint64_t>(gb * 1e9);
     return benchstore::EnsureScanStore(BenchDir() / "scan.ost", options);
   }();
   return facts;

@@ -1,11 +1,8 @@
 // The node B-tree's pages, read into the node vector (m_nodes) and the id
-// map (m_nidMap); the root comes through the shared root-index loader.
-#include <algorithm>
-#include <array>
-
+// map (m_nidMap); the walk is the shared index-tree walk.
 #include "platform/AppCore.h"
+#include "store/IndexTree.h"
 #include "store/Pst32Class.h"
-#include "store/RootIndex.h"
 
 using namespace storelayout;
 
@@ -36,47 +33,17 @@ void PstClass::AddNodeLeafEntries(const std::uint8_t* page, std::uint32_t count,
   }
 }
 
-int PstClass::ReadNodePage(std::uint64_t offset, const BTreePageLayout& layout) {
-  if (!Busy()) return 0;
-  try {
-    if (m_pageWalk.Depth() == 0) m_pageWalk.Reset();  // a call of its own starts a new walk
-    const std::uint64_t page = AdjustOffset(offset);
-    if (Beyond(page, layout.tailOffset, m_fileLength)) return -1;
-    const TreeWalkStep step(m_pageWalk, page);
-    if (step.Outcome() == TreeWalk::Refusal::AlreadySeen) return 0;  // nothing new below it
-    if (step.Outcome() == TreeWalk::Refusal::TooDeep) return -1;
-
-    // The whole page in one read; its tail tells how to take it.
-    std::array<std::uint8_t, 4096> bytes{};
-    ReadStoreAt(page, bytes.data(), layout.pageSize);
-    const BTreePageTail tail = ParsePageTail(layout, bytes.data() + layout.tailOffset);
-    if (tail.type != kNodePageType) return -1;
-
-    if (tail.level != 0) {
-      const std::uint32_t count = std::min(tail.count, EntryCapacity(layout, layout.branchEntrySize));
-      for (std::uint32_t i = 0; i < count; ++i) {
-        if (layout.ansi && !Busy()) break;
-        const std::uint64_t child = BranchChildOffset(layout, bytes.data() + i * layout.branchEntrySize);
-        const int rc = layout.pageSize == 4096 ? ReadNodeBTreePage4K(child) : ReadNodeBTreePage(child);
-        if (rc == -1) break;  // an invalid child ends this page; its parent carries on
-      }
-      return 0;
-    }
-
-    const std::int64_t entries = LeafEntriesToRead(layout, layout.nodeLeafEntrySize, tail.count);
-    if (entries < 0) return -1;
-    AddNodeLeafEntries(bytes.data(), static_cast<std::uint32_t>(entries), layout);
-    return 0;
-  } catch (...) {
-    return -1;
-  }
+int PstClass::ReadNodeBTreePage(std::uint64_t offset) {
+  return ReadIndexPage(offset, kUnicodePageLayout, kUnicodeNodeIndexRule);
 }
 
-int PstClass::ReadNodeBTreePage(std::uint64_t offset) { return ReadNodePage(offset, kUnicodePageLayout); }
+int PstClass::ReadNodeBTreePage4K(std::uint64_t offset) {
+  return ReadIndexPage(offset, k4KPageLayout, kUnicodeNodeIndexRule);
+}
 
-int PstClass::ReadNodeBTreePage4K(std::uint64_t offset) { return ReadNodePage(offset, k4KPageLayout); }
-
-int Pst32Class::ReadNodeBTreePage(std::uint64_t offset) { return ReadNodePage(offset, kAnsiPageLayout); }
+int Pst32Class::ReadNodeBTreePage(std::uint64_t offset) {
+  return ReadIndexPage(offset, kAnsiPageLayout, kAnsiNodeIndexRule);
+}
 
 int PstClass::LoadNodeBTree() {
   return LoadRootIndex(kUnicodeNodeIndexRule, m_b4KPages ? k4KPageLayout : kUnicodePageLayout,

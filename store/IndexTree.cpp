@@ -1,8 +1,9 @@
-// The root-index loader both store classes share for their node and block
+// The index-tree walk both store classes share for their node and block
 // indexes: the header names the root page; a leaf root is read as it is, a
-// branch root child by child, and the header's root field then serves as the
-// walk's cursor.
-#include "store/RootIndex.h"
+// branch root child by child (the header's root field then serves as the
+// walk's cursor), and each page below it the same way, its leaf entries going
+// into the node vector or the block map and spill file.
+#include "store/IndexTree.h"
 
 #include <algorithm>
 #include <array>
@@ -49,7 +50,7 @@ void PutRootField(const BTreePageLayout& layout, std::uint8_t* field, std::uint6
 
 }  // namespace
 
-int PstClass::LoadRootIndex(const RootIndexRule& rule, const BTreePageLayout& layout, std::uint8_t* rootField) {
+int PstClass::LoadRootIndex(const IndexTreeRule& rule, const BTreePageLayout& layout, std::uint8_t* rootField) {
   try {
     const bool nodeIndex = rule.pageType == kNodePageType;
     const std::uint64_t length = StoreSource().GetLength();
@@ -60,10 +61,6 @@ int PstClass::LoadRootIndex(const RootIndexRule& rule, const BTreePageLayout& la
     } else {
       flush.emplace(*this);
     }
-    const auto readPage = [&](std::uint64_t offset) {
-      return nodeIndex ? ReadNodePage(offset, layout) : ReadBlockPage(offset, layout);
-    };
-
     const std::uint64_t storedRoot = GetRootField(layout, rootField);
     const std::uint64_t root = AdjustOffset(storedRoot);
     PutRootField(layout, rootField, root);  // from now on the walk's cursor
@@ -79,7 +76,7 @@ int PstClass::LoadRootIndex(const RootIndexRule& rule, const BTreePageLayout& la
 
     if (tail.level == 0 && tail.type == rule.pageType) {
       // A small store's root is itself a leaf page.
-      if (readPage(storedRoot) == -1) return Refuse(rule.pageRefused);
+      if (ReadIndexPage(storedRoot, layout, rule) == -1) return Refuse(rule.pageRefused);
     } else {
       const TreeWalkRootLevel level(m_pageWalk, root);
       const std::uint32_t count = std::min(tail.count, EntryCapacity(layout, layout.branchEntrySize));
@@ -90,7 +87,7 @@ int PstClass::LoadRootIndex(const RootIndexRule& rule, const BTreePageLayout& la
         if (!Busy()) break;
         const std::uint64_t child = BranchChildOffset(layout, entries.data() + i * layout.branchEntrySize);
         if (rule.quietChildPastEnd && child > length) return 0;
-        if (readPage(child) == -1) return Refuse(rule.pageRefused);
+        if (ReadIndexPage(child, layout, rule) == -1) return Refuse(rule.pageRefused);
         cursor += layout.branchEntrySize;
         PutRootField(layout, rootField, cursor);
       }
@@ -106,4 +103,62 @@ int PstClass::LoadRootIndex(const RootIndexRule& rule, const BTreePageLayout& la
   } catch (...) {
     return 0;
   }
+}
+
+int PstClass::ReadIndexPage(std::uint64_t offset, const BTreePageLayout& layout, const IndexTreeRule& rule) {
+  if (!Busy()) return 0;
+  const bool nodeIndex = rule.pageType == kNodePageType;
+  const bool ownWalk = m_pageWalk.Depth() == 0;  // a call of its own, not below a loader
+  auto readPage = [&]() -> int {
+    if (ownWalk) m_pageWalk.Reset();
+    const std::uint64_t page = AdjustOffset(offset);
+    if (Beyond(page, layout.tailOffset, m_fileLength)) return -1;
+    const TreeWalkStep step(m_pageWalk, page);
+    if (step.Outcome() == TreeWalk::Refusal::AlreadySeen) return 0;  // nothing new below it
+    if (step.Outcome() == TreeWalk::Refusal::TooDeep) return -1;
+
+    // The whole page in one read; its tail tells how to take it.
+    std::array<std::uint8_t, 4096> bytes{};
+    ReadStoreAt(page, bytes.data(), layout.pageSize);
+    const BTreePageTail tail = ParsePageTail(layout, bytes.data() + layout.tailOffset);
+    if (tail.type != rule.pageType) return rule.otherTypePage;
+
+    if (tail.level != 0) {
+      const std::uint32_t count = std::min(tail.count, EntryCapacity(layout, layout.branchEntrySize));
+      for (std::uint32_t i = 0; i < count; ++i) {
+        if (layout.ansi && !Busy()) break;
+        const std::uint64_t child = BranchChildOffset(layout, bytes.data() + i * layout.branchEntrySize);
+        if (ReadIndexPage(child, layout, rule) == -1) {
+          if (rule.childFailsParent) return -1;
+          break;  // the refused child ends this page; its parent carries on
+        }
+      }
+      return 0;
+    }
+
+    const std::uint32_t entrySize = nodeIndex ? layout.nodeLeafEntrySize : layout.blockLeafEntrySize;
+    const std::int64_t entries = LeafEntriesToRead(layout, entrySize, tail.count);
+    if (entries < 0) return -1;
+    if (nodeIndex) {
+      AddNodeLeafEntries(bytes.data(), static_cast<std::uint32_t>(entries), layout);
+    } else {
+      AddBlockLeafEntries(bytes.data(), static_cast<std::uint32_t>(entries), layout);
+    }
+    return 0;
+  };
+  int result;
+  try {
+    result = readPage();
+  } catch (...) {
+    result = -1;
+  }
+  // Block records of a call of its own reach the spill file before it returns.
+  if (ownWalk && !nodeIndex) {
+    try {
+      FlushSpillRecords();
+    } catch (...) {
+      result = -1;
+    }
+  }
+  return result;
 }
