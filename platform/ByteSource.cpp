@@ -8,6 +8,7 @@ std::uint64_t MemoryByteSource::ReadAt(std::uint64_t offset, void* buffer, std::
   const std::uint64_t held = offset < size ? std::min(count, size - offset) : 0;
   auto* out = static_cast<std::uint8_t*>(buffer);
   if (held != 0) std::memcpy(out, m_bytes.data() + offset, static_cast<std::size_t>(held));
-  std::memset(out + held, 0, static_cast<std::size_t>(count - held));
+  // A read of nothing may come with no buffer at all.
+  if (count > held) std::memset(out + held, 0, static_cast<std::size_t>(count - held));
   return held;
 }
