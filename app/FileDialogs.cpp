@@ -1,11 +1,11 @@
 #include "app/FileDialogs.h"
 
 #include <QFileDialog>
-#include <mutex>
+
+#include "platform/HookSlot.h"
 
 namespace {
-std::mutex g_mutex;
-FileDialogHandler g_handler;
+HookSlot<FileDialogHandler> g_handler;
 
 QString RunQtDialog(QWidget* parent, const FileDialogRequest& request) {
   switch (request.kind) {
@@ -20,17 +20,9 @@ QString RunQtDialog(QWidget* parent, const FileDialogRequest& request) {
 }
 }  // namespace
 
-FileDialogHandler SetFileDialogHandler(FileDialogHandler handler) {
-  std::lock_guard<std::mutex> lock(g_mutex);
-  std::swap(g_handler, handler);
-  return handler;
-}
+FileDialogHandler SetFileDialogHandler(FileDialogHandler handler) { return g_handler.Set(std::move(handler)); }
 
 QString RunFileDialog(QWidget* parent, const FileDialogRequest& request) {
-  FileDialogHandler handler;
-  {
-    std::lock_guard<std::mutex> lock(g_mutex);
-    handler = g_handler;
-  }
+  const FileDialogHandler handler = g_handler.Get();
   return handler ? handler(parent, request) : RunQtDialog(parent, request);
 }

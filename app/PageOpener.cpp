@@ -1,25 +1,17 @@
 #include "app/PageOpener.h"
 
 #include <QDesktopServices>
-#include <mutex>
+
+#include "platform/HookSlot.h"
 
 namespace {
-std::mutex g_mutex;
-PageOpener g_opener;
+HookSlot<PageOpener> g_opener;
 }  // namespace
 
-PageOpener SetPageOpener(PageOpener opener) {
-  std::lock_guard<std::mutex> lock(g_mutex);
-  std::swap(g_opener, opener);
-  return opener;
-}
+PageOpener SetPageOpener(PageOpener opener) { return g_opener.Set(std::move(opener)); }
 
 bool OpenPage(const QUrl& url) {
-  PageOpener opener;
-  {
-    std::lock_guard<std::mutex> lock(g_mutex);
-    opener = g_opener;
-  }
+  const PageOpener opener = g_opener.Get();
   if (opener) return opener(url);
   return QDesktopServices::openUrl(url);
 }

@@ -12,6 +12,7 @@
 
 #include "tests/fixtures/ImageFile.h"
 #include "tests/fixtures/MessageBuilder.h"
+#include "tests/support/Noise.h"
 
 namespace benchstore {
 
@@ -28,18 +29,6 @@ struct MessageStoreOptions {
 };
 
 namespace detail {
-
-inline fixtures::Bytes Pattern(std::size_t size, std::uint32_t seed) {
-  fixtures::Bytes out(size);
-  std::uint32_t x = seed * 2654435761u + 1;
-  for (auto& b : out) {
-    x ^= x << 13;
-    x ^= x >> 17;
-    x ^= x << 5;
-    b = static_cast<std::uint8_t>(x);
-  }
-  return out;
-}
 
 inline std::u16string Words(std::size_t characters, std::uint32_t seed) {
   static const char16_t* kWords[] = {u"report ", u"meeting ", u"budget ", u"\u00e9t\u00e9 ", u"schedule ", u"\u4f1a\u8b70 ",
@@ -95,14 +84,14 @@ inline MessageStoreFacts WriteMessageStore(const std::filesystem::path& path, co
           item.properties.push_back(b.Text(0x001A, u"IPM.Note"));
           break;
       }
-      if (seed % 3 == 0) item.properties.push_back({0x1013, 0x0102, detail::Pattern(2000 + (seed % 5) * 4000, seed)});
+      if (seed % 3 == 0) item.properties.push_back({0x1013, 0x0102, testsupport::Noise(2000 + (seed % 5) * 4000, seed)});
       item.recipients = {{b.Text(0x3001, u"Recipient One"), Int32Prop(0x0C15, 1)},
                          {b.Text(0x3001, u"Recipient Two"), Int32Prop(0x0C15, 1)}};
       if (seed % 4 == 0) {
         // An inline attachment and one in a subnode data tree.
         for (const std::size_t size : {std::size_t{900}, std::size_t{12000 + (seed % 3) * 9000}}) {
           AttachmentSpec a;
-          a.properties = {BinaryProp(0x3701, detail::Pattern(size, seed + static_cast<std::uint32_t>(size))),
+          a.properties = {BinaryProp(0x3701, testsupport::Noise(size, seed + static_cast<std::uint32_t>(size))),
                           b.Text(0x3707, u"file.bin"), Int32Prop(0x3705, 1)};
           a.row = {Int32Prop(0x0E20, static_cast<std::uint32_t>(size)), b.Text(0x3707, u"file.bin"),
                    Int32Prop(0x3705, 1)};

@@ -7,21 +7,18 @@
 // that is nowhere, so that the missing-block search walks the whole file.
 #pragma once
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "bench/BenchSupport.h"
 #include "tests/fixtures/BlockEncoding.h"
 #include "tests/fixtures/HeapBuilder.h"
 #include "tests/fixtures/Header.h"
+#include "tests/support/Noise.h"
 
 namespace benchstore {
 
@@ -42,124 +39,24 @@ struct ScanStoreFacts {
 
 namespace scandetail {
 
-constexpr std::uint64_t kPage = 512;
+using namespace benchsupport;
+
 constexpr std::uint64_t kFirstPage = 0x4800;
-constexpr std::uint64_t kTrailer = 16;
-constexpr std::uint64_t kAlign = 64;
 constexpr std::uint64_t kDeletedItems = 0x8062;
 constexpr std::uint64_t kAttachmentSize = 8176;
-
-inline void Put(std::uint8_t* p, std::uint64_t v, int width) {
-  for (int i = 0; i < width; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
-
-class Writer {
- public:
-  explicit Writer(const std::string& path) {
-    m_fd = ::open(path.c_str(), O_CREAT | O_TRUNC | O_WRONLY, 0644);
-    if (m_fd < 0) throw std::runtime_error("cannot create " + path);
-    m_buffer.reserve(kChunk + 65536);
-  }
-  ~Writer() {
-    if (m_fd >= 0) ::close(m_fd);
-  }
-  Writer(const Writer&) = delete;
-  Writer& operator=(const Writer&) = delete;
-  std::uint64_t Position() const { return m_written + m_buffer.size(); }
-  void Append(const std::uint8_t* data, std::size_t size) {
-    m_buffer.insert(m_buffer.end(), data, data + size);
-    if (m_buffer.size() >= kChunk) Flush();
-  }
-  void PadTo(std::uint64_t position) {
-    if (Position() < position) m_buffer.resize(m_buffer.size() + static_cast<std::size_t>(position - Position()), 0);
-    if (m_buffer.size() >= kChunk) Flush();
-  }
-  void Flush() {
-    std::size_t done = 0;
-    while (done < m_buffer.size()) {
-      const ssize_t n = ::write(m_fd, m_buffer.data() + done, m_buffer.size() - done);
-      if (n <= 0) throw std::runtime_error("write failed");
-      done += static_cast<std::size_t>(n);
-    }
-    m_written += m_buffer.size();
-    m_buffer.clear();
-  }
-  void WriteAt(std::uint64_t offset, const std::uint8_t* data, std::size_t size) {
-    Flush();
-    if (::pwrite(m_fd, data, size, static_cast<off_t>(offset)) != static_cast<ssize_t>(size)) {
-      throw std::runtime_error("write failed");
-    }
-  }
-
- private:
-  static constexpr std::size_t kChunk = std::size_t{8} << 20;
-  int m_fd = -1;
-  std::uint64_t m_written = 0;
-  std::vector<std::uint8_t> m_buffer;
-};
-
-struct Entry {
-  std::uint64_t key;
-  std::uint8_t bytes[32];
-};
-
-struct PageRef {
-  std::uint64_t key, bid, ib;
-};
-
-// A B-tree page: entries from the start, counts at 488, type twice at 496, page id at 504.
-inline void WritePage(Writer& out, const std::uint8_t* entries, std::size_t count, std::size_t entrySize,
-                      std::uint8_t level, std::uint8_t type, std::uint64_t bid) {
-  std::uint8_t page[kPage] = {};
-  std::memcpy(page, entries, count * entrySize);
-  page[488] = static_cast<std::uint8_t>(count);
-  page[489] = static_cast<std::uint8_t>(488 / entrySize);
-  page[490] = static_cast<std::uint8_t>(entrySize);
-  page[491] = level;
-  page[496] = type;
-  page[497] = type;
-  Put(page + 504, bid, 8);
-  out.Append(page, sizeof page);
-}
 
 // Leaf pages for the entries gathered since the last ones, on page boundaries.
 inline void WriteLeaves(Writer& out, std::vector<Entry>& pending, std::size_t entrySize, std::uint8_t type,
                         std::uint64_t& nextPageBid, std::vector<PageRef>& leaves) {
-  out.PadTo((out.Position() + kPage - 1) / kPage * kPage);
-  const std::size_t capacity = 488 / entrySize;
-  std::uint8_t entries[488];
+  out.PadToPage();
+  const std::size_t capacity = kPageTail / entrySize;
+  std::uint8_t entries[kPageTail];
   for (std::size_t i = 0; i < pending.size(); i += capacity) {
     const std::size_t n = std::min(capacity, pending.size() - i);
     for (std::size_t k = 0; k < n; ++k) std::memcpy(entries + k * entrySize, pending[i + k].bytes, entrySize);
-    leaves.push_back({pending[i].key, nextPageBid, out.Position()});
-    WritePage(out, entries, n, entrySize, 0, type, nextPageBid);
-    nextPageBid += 4;
+    leaves.push_back(WritePage(out, pending[i].key, entries, n, entrySize, 0, type, nextPageBid));
   }
   pending.clear();
-}
-
-// Branch levels over the leaves; returns the root's offset.
-inline std::uint64_t WriteBranches(Writer& out, std::vector<PageRef> level, std::uint8_t type,
-                                   std::uint64_t& nextPageBid) {
-  std::uint8_t depth = 1;
-  std::uint8_t entries[488];
-  while (level.size() > 1 || depth == 1) {
-    std::vector<PageRef> up;
-    for (std::size_t i = 0; i < level.size(); i += 20) {
-      const std::size_t n = std::min<std::size_t>(20, level.size() - i);
-      for (std::size_t k = 0; k < n; ++k) {
-        Put(entries + k * 24, level[i + k].key, 8);
-        Put(entries + k * 24 + 8, level[i + k].bid, 8);
-        Put(entries + k * 24 + 16, level[i + k].ib, 8);
-      }
-      up.push_back({level[i].key, nextPageBid, out.Position()});
-      WritePage(out, entries, n, 24, depth, type, nextPageBid);
-      nextPageBid += 4;
-    }
-    level = std::move(up);
-    ++depth;
-  }
-  return level.front().ib;
 }
 
 // A message's property context with a body of `bodyChars` characters, permutation-encoded.
@@ -191,32 +88,20 @@ inline ScanStoreFacts WriteScanStore(const std::string& path, const ScanStoreOpt
   std::vector<std::uint8_t> footprint;
 
   auto writeBlock = [&](const std::uint8_t* data, std::uint64_t size, std::uint64_t bid, bool indexed) {
-    footprint.assign((size + kTrailer + kAlign - 1) / kAlign * kAlign, 0);
+    footprint.assign(Footprint(size), 0);
     std::memcpy(footprint.data(), data, size);
-    std::uint8_t* trailer = footprint.data() + footprint.size() - kTrailer;
-    Put(trailer, size, 2);
-    Put(trailer + 8, bid, 8);
+    PutBlockTrailer(footprint.data() + footprint.size(), size, bid);
     const std::uint64_t ib = out.Position();
     out.Append(footprint.data(), footprint.size());
     if (indexed) {
-      Entry e{bid, {}};
-      Put(e.bytes, bid, 8);
-      Put(e.bytes + 8, ib, 8);
-      Put(e.bytes + 16, size, 2);
-      Put(e.bytes + 18, 2, 2);
-      blocks.push_back(e);
+      blocks.push_back(BlockEntry(bid, ib, size));
       ++facts.blocks;
     } else {
       ++facts.lostBlocks;
     }
   };
   auto addNode = [&](std::uint64_t nid, std::uint64_t dataBid, std::uint64_t subBid, std::uint64_t parent) {
-    Entry e{nid, {}};
-    Put(e.bytes, nid, 8);
-    Put(e.bytes + 8, dataBid, 8);
-    Put(e.bytes + 16, subBid, 8);
-    Put(e.bytes + 24, parent, 4);
-    nodes.push_back(e);
+    nodes.push_back(NodeEntry(nid, dataBid, subBid, parent));
     ++facts.nodes;
   };
   auto flushLeaves = [&] {
@@ -244,16 +129,8 @@ inline ScanStoreFacts WriteScanStore(const std::string& path, const ScanStoreOpt
   }
 
   const std::vector<std::uint8_t> heaps[] = {MessageHeap(150), MessageHeap(600), MessageHeap(1500), MessageHeap(3500)};
-  std::vector<std::vector<std::uint8_t>> attachments(32, std::vector<std::uint8_t>(kAttachmentSize));
-  std::uint64_t x = 0x9E3779B97F4A7C15ULL;
-  for (auto& a : attachments) {
-    for (auto& b : a) {
-      x ^= x << 13;
-      x ^= x >> 7;
-      x ^= x << 17;
-      b = static_cast<std::uint8_t>(x);
-    }
-  }
+  std::vector<std::vector<std::uint8_t>> attachments;
+  for (std::uint32_t i = 0; i < 32; ++i) attachments.push_back(testsupport::Noise(kAttachmentSize, i));
   std::uint8_t subnodeBlock[32] = {};
   std::uint64_t m = 0;
   while (out.Position() < options.minimumBytes) {
@@ -270,10 +147,7 @@ inline ScanStoreFacts WriteScanStore(const std::string& path, const ScanStoreOpt
       writeBlock(attachments[m % attachments.size()].data(), kAttachmentSize, attachmentBid, true);
       subBid = nextBid | 2;
       nextBid += 4;
-      subnodeBlock[0] = 0x02;
-      subnodeBlock[2] = 1;
-      Put(subnodeBlock + 8, 0x8025, 8);
-      Put(subnodeBlock + 16, attachmentBid, 8);
+      PutSubnodeBlock(subnodeBlock, 0x8025, attachmentBid);
       writeBlock(subnodeBlock, sizeof subnodeBlock, subBid, true);
     }
     addNode((nextNidIndex++ << 5) | 0x04, dataBid, subBid, lost ? kDeletedItems : folders[m % folders.size()]);
@@ -285,7 +159,7 @@ inline ScanStoreFacts WriteScanStore(const std::string& path, const ScanStoreOpt
   nextBid += 4;
   flushLeaves();
 
-  out.PadTo((out.Position() + kPage - 1) / kPage * kPage);
+  out.PadToPage();
   const std::uint64_t nbtRoot = WriteBranches(out, nodeLeaves, 0x81, nextPageBid);
   const std::uint64_t bbtRoot = WriteBranches(out, blockLeaves, 0x80, nextPageBid);
   facts.fileSize = out.Position();

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/BenchSupport.h"
 #include "bench/FolderStoreGenerator.h"
 #include "platform/AppCore.h"
 #include "store/PstClass.h"
@@ -16,10 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path& BenchDir() {
-  static const fs::path dir = fs::temp_directory_path() / "ostrec_folder_bench";
-  return dir;
-}
+fs::path BenchDir() { return benchsupport::BenchDir("ostrec_folder_bench"); }
 
 const benchstore::FolderStoreFacts& Facts() {
   static const benchstore::FolderStoreFacts facts = benchstore::EnsureFolderStore(BenchDir() / "folders.ost", {});

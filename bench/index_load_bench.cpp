@@ -1,17 +1,16 @@
 // Loading both indexes of a large Unicode store (over 1 GB, over 200,000
 // nodes), next to a plain sequential read of the same file in the same run.
-// The store is generated once into the temporary folder and reused.
+// The store is generated once into the temporary folder and reused;
+// OSTREC_INDEX_BENCH_NODES sets its number of nodes.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "bench/BenchSupport.h"
 #include "bench/LargeStoreGenerator.h"
 #include "platform/AppCore.h"
 #include "store/PstClass.h"
@@ -19,14 +18,17 @@
 namespace {
 
 namespace fs = std::filesystem;
+using namespace benchsupport;
 
-const fs::path& BenchDir() {
-  static const fs::path dir = fs::temp_directory_path() / "ostrec_index_bench";
-  return dir;
-}
+fs::path BenchDir() { return benchsupport::BenchDir("ostrec_index_bench"); }
 
 const benchstore::StoreFacts& Store() {
-  static const benchstore::StoreFacts facts = benchstore::EnsureLargeStore(BenchDir() / "large_unicode.ost", {});
+  static const benchstore::StoreFacts facts = [] {
+    benchstore::GeneratorOptions options;
+    const double nodes = EnvNumber("OSTREC_INDEX_BENCH_NODES", static_cast<double>(options.nodes));
+    options.nodes = static_cast<std::uint64_t>(nodes);
+    return benchstore::EnsureLargeStore(BenchDir() / "large_unicode.ost", options);
+  }();
   return facts;
 }
 
@@ -35,33 +37,14 @@ std::string StorePath() { return (BenchDir() / "large_unicode.ost").string(); }
 // Seconds per plain read, measured by the first benchmark for the second's ratio.
 double g_plainReadSeconds = 0;
 
-// A line of /proc/self/status in MiB: VmRSS now, VmHWM the peak so far.
-double StatusMiB(const char* field) {
-  std::ifstream status("/proc/self/status");
-  std::string key;
-  while (status >> key) {
-    if (key == field) {
-      double kib = 0;
-      status >> kib;
-      return kib / 1024.0;
-    }
-    status.ignore(1 << 20, '\n');
-  }
-  return 0;
-}
-
 void BM_PlainSequentialRead(benchmark::State& state) {
   const auto& facts = Store();
   std::vector<char> buffer(1 << 20);
   double seconds = 0;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
-    const int fd = ::open(StorePath().c_str(), O_RDONLY);
-    std::uint64_t total = 0;
-    for (ssize_t n; (n = ::read(fd, buffer.data(), buffer.size())) > 0;) total += static_cast<std::uint64_t>(n);
-    ::close(fd);
-    benchmark::DoNotOptimize(total);
-    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    benchmark::DoNotOptimize(ReadWholeFile(StorePath(), buffer));
+    seconds += Seconds(start);
   }
   g_plainReadSeconds = seconds / static_cast<double>(state.iterations());
   state.SetBytesProcessed(static_cast<std::int64_t>(facts.fileSize * state.iterations()));
@@ -85,7 +68,7 @@ void BM_LoadBothIndexes(benchmark::State& state) {
     if (store->LoadBlockBTree() != 1) state.SkipWithError("block index not loaded");
     nodes = store->m_nodes.size() - 1;
     blocks = store->m_blockMap.size() - 1;
-    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    seconds += Seconds(start);
     store.reset();
   }
   if (nodes != facts.nodes || blocks != facts.blocks) state.SkipWithError("indexes incomplete");

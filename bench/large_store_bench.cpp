@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchSupport.h"
 #include "bench/ScanStoreGenerator.h"
 #include "platform/AppCore.h"
 #include "store/PstClass.h"
@@ -25,19 +26,13 @@
 namespace {
 
 namespace fs = std::filesystem;
+using namespace benchsupport;
 
-const fs::path& BenchDir() {
-  static const fs::path dir = fs::temp_directory_path() / "ostrec_large_store_bench";
-  return dir;
-}
+fs::path BenchDir() { return benchsupport::BenchDir("ostrec_large_store_bench"); }
 std::string StorePath() { return (BenchDir() / "large.ost").string(); }
 std::string SpillPath() { return (BenchDir() / "spill.txt").string(); }
 
-std::uint64_t WantedBytes() {
-  const char* gb = std::getenv("OSTREC_LARGE_STORE_GB");
-  const double value = gb ? std::atof(gb) : 20.0;
-  return static_cast<std::uint64_t>((value > 0 ? value : 20.0) * 1e9);
-}
+std::uint64_t WantedBytes() { return static_cast<std::uint64_t>(EnvNumber("OSTREC_LARGE_STORE_GB", 20.0) * 1e9); }
 
 const benchstore::ScanStoreFacts& Facts() {
   static const benchstore::ScanStoreFacts facts = [] {
@@ -50,24 +45,6 @@ const benchstore::ScanStoreFacts& Facts() {
 }
 
 double g_plainReadSeconds = 0;
-
-double StatusMiB(const char* field) {
-  std::ifstream status("/proc/self/status");
-  std::string key;
-  while (status >> key) {
-    if (key == field) {
-      double kib = 0;
-      status >> kib;
-      return kib / 1024.0;
-    }
-    status.ignore(1 << 20, '\n');
-  }
-  return 0;
-}
-
-double Seconds(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 struct Measured {
   double seconds = 0;
@@ -130,13 +107,7 @@ void BM_PlainRead(benchmark::State& state) {
   double seconds = 0;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
-    const int fd = ::open(StorePath().c_str(), O_RDONLY);
-    std::uint64_t total = 0;
-    for (ssize_t n; (n = ::pread(fd, buffer.data(), buffer.size(), static_cast<off_t>(total))) > 0;) {
-      total += static_cast<std::uint64_t>(n);
-    }
-    ::close(fd);
-    if (total != facts.fileSize) state.SkipWithError("short read");
+    if (ReadWholeFile(StorePath(), buffer) != facts.fileSize) state.SkipWithError("short read");
     seconds += Seconds(start);
   }
   g_plainReadSeconds = seconds;

@@ -5,8 +5,6 @@
 // items per second. The store is generated once into the temporary folder and
 // reused.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -14,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchSupport.h"
 #include "bench/MessageStoreGenerator.h"
 #include "platform/AppCore.h"
 #include "store/PstClass.h"
@@ -22,10 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path& BenchDir() {
-  static const fs::path dir = fs::temp_directory_path() / "ostrec_message_bench";
-  return dir;
-}
+fs::path BenchDir() { return benchsupport::BenchDir("ostrec_message_bench"); }
 
 const benchstore::MessageStoreFacts& Facts() {
   static const benchstore::MessageStoreFacts facts =
@@ -133,11 +129,7 @@ void BM_PlainReadOfTheStore(benchmark::State& state) {
   Facts();
   std::vector<char> buffer(std::size_t{1} << 20);
   for (auto _ : state) {
-    const int fd = ::open(path.c_str(), O_RDONLY);
-    std::uint64_t total = 0;
-    for (ssize_t n; (n = ::read(fd, buffer.data(), buffer.size())) > 0;) total += static_cast<std::uint64_t>(n);
-    ::close(fd);
-    benchmark::DoNotOptimize(total);
+    benchmark::DoNotOptimize(benchsupport::ReadWholeFile(path, buffer));
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(Facts().fileSize * state.iterations()));
   state.counters["file_MB"] = static_cast<double>(Facts().fileSize) / 1e6;

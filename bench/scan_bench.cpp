@@ -5,17 +5,18 @@
 // pass (the speed of the disk). The store is generated once into the temporary
 // folder and reused. Peak memory is best read per scan, one benchmark per run
 // (--benchmark_filter), since a process's peak covers all that ran before.
+// OSTREC_SCAN_STORE_GB sets the store's least size.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "bench/BenchSupport.h"
 #include "bench/ScanStoreGenerator.h"
 #include "platform/AppCore.h"
 #include "store/PstClass.h"
@@ -24,14 +25,17 @@
 namespace {
 
 namespace fs = std::filesystem;
+using namespace benchsupport;
 
-const fs::path& BenchDir() {
-  static const fs::path dir = fs::temp_directory_path() / "ostrec_scan_bench";
-  return dir;
-}
+fs::path BenchDir() { return benchsupport::BenchDir("ostrec_scan_bench"); }
 
 const benchstore::ScanStoreFacts& Facts() {
-  static const benchstore::ScanStoreFacts facts = benchstore::EnsureScanStore(BenchDir() / "scan.ost", {});
+  static const benchstore::ScanStoreFacts facts = [] {
+    benchstore::ScanStoreOptions options;
+    const double gb = EnvNumber("OSTREC_SCAN_STORE_GB", static_cast<double>(options.minimumBytes) / 1e9);
+    options.minimumBytes = static_cast<std::uint64_t>(gb * 1e9);
+    return benchstore::EnsureScanStore(BenchDir() / "scan.ost", options);
+  }();
   return facts;
 }
 
@@ -48,24 +52,6 @@ void DropFromCache() {
   ::fdatasync(fd);
   ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
   ::close(fd);
-}
-
-double StatusMiB(const char* field) {
-  std::ifstream status("/proc/self/status");
-  std::string key;
-  while (status >> key) {
-    if (key == field) {
-      double kib = 0;
-      status >> kib;
-      return kib / 1024.0;
-    }
-    status.ignore(1 << 20, '\n');
-  }
-  return 0;
-}
-
-double Seconds(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 void Report(benchmark::State& state, double seconds, double rssBefore) {
@@ -89,12 +75,8 @@ std::unique_ptr<PstClass> OpenStore() {
 // Read in the pieces the scans read in, into a buffer of the same size.
 // Reads the whole file once, unmeasured, so that the cached passes find it cached.
 void WarmCache() {
-  const int fd = ::open(StorePath().c_str(), O_RDONLY);
-  if (fd < 0) return;
   std::vector<char> buffer(std::size_t{1} << 20);
-  for (off_t at = 0; ::pread(fd, buffer.data(), buffer.size(), at) > 0; at += static_cast<off_t>(buffer.size())) {
-  }
-  ::close(fd);
+  ReadWholeFile(StorePath(), buffer);
 }
 
 // state.range(0): 1 drops the file from the cache before every pass.
@@ -107,13 +89,7 @@ void BM_PlainSequentialRead(benchmark::State& state) {
     if (state.range(0)) DropFromCache();
     const auto start = std::chrono::steady_clock::now();
     std::vector<char> buffer(kScanChunkBytes + kScanOverlapBytes);  // as large as a scan's, and as new
-    const int fd = ::open(StorePath().c_str(), O_RDONLY);
-    std::uint64_t total = 0;
-    for (ssize_t n; (n = ::pread(fd, buffer.data(), buffer.size(), static_cast<off_t>(total))) > 0;) {
-      total += static_cast<std::uint64_t>(n);
-    }
-    ::close(fd);
-    benchmark::DoNotOptimize(total);
+    benchmark::DoNotOptimize(ReadWholeFile(StorePath(), buffer));
     seconds += Seconds(start);
   }
   g_plainReadSeconds = seconds / static_cast<double>(state.iterations());

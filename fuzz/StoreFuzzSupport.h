@@ -5,13 +5,16 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "fuzz/fuzz_input_file.h"
 #include "platform/AppCore.h"
+#include "platform/MessageBox.h"
 #include "store/Pst32Class.h"
 
 // An empty in-memory file for the spill records.
@@ -63,3 +66,28 @@ inline std::unique_ptr<PstClass> OpenFuzzStore(const FuzzSpillFile& spill, const
 
 // Store reads are cheap, but a fuzz run should not spend its time on one input.
 inline constexpr std::size_t kMaxNodesPerInput = 4000;
+
+// Message boxes are answered at once: a loader's refusal must not wait for a user.
+inline void QuietMessageBoxes() {
+  static const bool quiet = (SetMessageBoxHandler([](const CString&, const CString&, UINT) { return IDOK; }), true);
+  (void)quiet;
+}
+
+// The input opened as a store of each class in turn (both indexes loaded, a
+// spill file of its own) and handed to `use`; a class whose header the input
+// lacks is passed over.
+template <typename Use>
+void ForEachFuzzStore(const std::uint8_t* data, std::size_t size, Use use) {
+  for (const bool ansi : {false, true}) {
+    FuzzSpillFile spill;
+    if (!spill.ok()) return;
+    std::unique_ptr<PstClass> store = OpenFuzzStore(spill, data, size, ansi);
+    if (store) use(*store);
+  }
+}
+
+// The first nodes of the index, copied, since reading them may change the vector.
+inline std::vector<NodeEntry> FuzzNodes(const PstClass& store) {
+  const std::size_t n = std::min(store.m_nodes.size(), kMaxNodesPerInput);
+  return std::vector<NodeEntry>(store.m_nodes.begin(), store.m_nodes.begin() + static_cast<std::ptrdiff_t>(n));
+}

@@ -4,44 +4,36 @@
 #include <vector>
 
 #include "fuzz/StoreFuzzSupport.h"
-#include "platform/MessageBox.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const bool quiet = (SetMessageBoxHandler([](const CString&, const CString&, UINT) { return IDOK; }), true);
-  (void)quiet;
+  QuietMessageBoxes();
   static std::vector<std::uint8_t> collect(0x10000);
-  for (const bool ansi : {false, true}) {
-    FuzzSpillFile spill;
-    if (!spill.ok()) return 0;
-    auto store = OpenFuzzStore(spill, data, size, ansi);
-    if (!store) continue;
-    std::size_t done = 0;
-    for (const NodeEntry& node : std::vector<NodeEntry>(store->m_nodes)) {
-      if (++done > kMaxNodesPerInput) break;
-      const std::optional<BlockInfo> block = store->GetNodeDataBlock(node.nid);
+  ForEachFuzzStore(data, size, [](PstClass& store) {
+    for (const NodeEntry& node : FuzzNodes(store)) {
+      const std::optional<BlockInfo> block = store.GetNodeDataBlock(node.nid);
       if (!block) continue;
 
       std::uint8_t* buffer = nullptr;
       BlockReadRequest bufferMode;
       bufferMode.bufferSlot = &buffer;
-      store->ReadBlockData(*block, bufferMode);
+      store.ReadBlockData(*block, bufferMode);
       std::free(buffer);
 
-      store->m_attachmentBuffer = collect.data();
-      store->m_attachmentCapacity = collect.size();
-      store->m_bCopyAttachmentData = 1;
+      store.m_attachmentBuffer = collect.data();
+      store.m_attachmentCapacity = collect.size();
+      store.m_bCopyAttachmentData = 1;
       int target = 0;
       BlockReadRequest measuring;
       measuring.destination = &target;
       measuring.mode = 1;
-      store->ReadBlockData(*block, measuring);
-      store->m_bCopyAttachmentData = 0;
-      store->m_attachmentBuffer = nullptr;
-      store->m_attachmentCapacity = 0;
+      store.ReadBlockData(*block, measuring);
+      store.m_bCopyAttachmentData = 0;
+      store.m_attachmentBuffer = nullptr;
+      store.m_attachmentCapacity = 0;
 
       MallocBuffer whole;
-      store->ReadBlockByBid(block->bid, whole);
+      store.ReadBlockByBid(block->bid, whole);
     }
-  }
+  });
   return 0;
 }

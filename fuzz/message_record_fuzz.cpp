@@ -32,24 +32,20 @@ void ReadRecord(PstClass& store, MessageRecord* record, int depth, std::vector<s
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static std::vector<std::uint8_t> buffer(1 << 16);
-  for (bool ansi : {false, true}) {
-    FuzzSpillFile spill;
-    if (!spill.ok()) return 0;
-    std::unique_ptr<PstClass> store = OpenFuzzStore(spill, data, size, ansi);
-    if (!store) continue;
-    store->LoadNamedPropertyMap();
-    store->m_nodes = store->BuildFolderTree();
+  ForEachFuzzStore(data, size, [&](PstClass& store) {
+    store.LoadNamedPropertyMap();
+    store.m_nodes = store.BuildFolderTree();
     std::size_t seen = 0;
     std::vector<std::uint64_t> nids;
-    for (const NodeEntry& n : store->m_nodes) nids.push_back(n.nid);
+    for (const NodeEntry& n : store.m_nodes) nids.push_back(n.nid);
     for (const std::uint64_t nid : nids) {
       if (++seen > kMaxNodesPerInput / 8) break;
-      store->ReadItemSummary(nid);
-      ReadRecord(*store, store->GetMessageRecord(nid), 0, buffer);
+      store.ReadItemSummary(nid);
+      ReadRecord(store, store.GetMessageRecord(nid), 0, buffer);
     }
     for (std::uint64_t offset : {std::uint64_t{0}, std::uint64_t{size / 2}, std::uint64_t{size > 16 ? size - 16 : 0}}) {
-      ReadRecord(*store, store->ReadMessageAtOffset(offset, static_cast<std::uint32_t>(size - offset)), 0, buffer);
+      ReadRecord(store, store.ReadMessageAtOffset(offset, static_cast<std::uint32_t>(size - offset)), 0, buffer);
     }
-  }
+  });
   return 0;
 }

@@ -1,12 +1,10 @@
 // Any bytes through the node B-tree loaders of both classes, then the page
 // readers called on their own at offsets taken from the input.
 #include "fuzz/StoreFuzzSupport.h"
-#include "platform/MessageBox.h"
 #include "store/ByteOrder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const bool quiet = (SetMessageBoxHandler([](const CString&, const CString&, UINT) { return IDOK; }), true);
-  (void)quiet;
+  QuietMessageBoxes();
   FuzzSpillFile spill;
   if (!spill.ok()) return 0;
   for (const bool ansi : {false, true}) {

@@ -2,11 +2,9 @@
 // scan, named-property map, folder tree, collection and search of the blocks
 // of deleted items. The encryption choice comes from the input's last byte.
 #include "fuzz/StoreFuzzSupport.h"
-#include "platform/MessageBox.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const bool quiet = (SetMessageBoxHandler([](const CString&, const CString&, UINT) { return IDOK; }), true);
-  (void)quiet;
+  QuietMessageBoxes();
   const std::uint8_t choice = size ? static_cast<std::uint8_t>(data[size - 1] % 4) : 0;
   for (const bool ansi : {false, true}) {
     FuzzSpillFile spill;

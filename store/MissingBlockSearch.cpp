@@ -10,6 +10,7 @@
 #include "platform/AppCore.h"
 #include "store/ByteOrder.h"
 #include "store/Pst32Class.h"
+#include "store/SpillFlushGuard.h"
 #include "store/ScanWindow.h"
 
 namespace {
@@ -25,22 +26,6 @@ constexpr std::uint64_t kPollBytes = std::uint64_t{1} << 20;
 constexpr std::uint16_t kPlainHeapSignature = 0xBCEC;     // 0xEC 0xBC
 constexpr std::uint16_t kPermutedHeapSignature = 0x93FF;  // the same bytes permutation-encoded
 constexpr std::uint64_t kSentinelRecordNumber = 999999;
-
-class SpillFlush {
- public:
-  explicit SpillFlush(PstClass& store) : m_store(store) {}
-  ~SpillFlush() {
-    try {
-      m_store.FlushSpillRecords();
-    } catch (...) {
-    }
-  }
-  SpillFlush(const SpillFlush&) = delete;
-  SpillFlush& operator=(const SpillFlush&) = delete;
-
- private:
-  PstClass& m_store;
-};
 
 // The ids still to be found. Each is taken once, so that a block met twice does
 // not stand in for another that is still missing. A bit per hashed id lets the
@@ -111,7 +96,7 @@ int Pst32Class::ScanForMissingBlocks() { return SearchMissingBlocks(true); }
 
 int PstClass::SearchMissingBlocks(bool ansi) {
   try {
-    const SpillFlush flush(*this);
+    const SpillFlushGuard flush(*this);
     const std::uint64_t length = StoreSource().GetLength();
     if (!m_missingBlocks.empty()) {
       FlushSpillRecords();

@@ -11,6 +11,7 @@
 #include "store/LeafEntryChoice.h"
 #include "store/Pst32Class.h"
 #include "store/ScanWindow.h"
+#include "store/SpillFlushGuard.h"
 
 namespace {
 
@@ -19,23 +20,6 @@ constexpr std::uint64_t kFirstPage4K = 0x21000;
 constexpr std::uint16_t kNodePageWord = 0x8181;   // page type and its repeat
 constexpr std::uint16_t kBlockPageWord = 0x8080;
 constexpr std::uint64_t kProgressMaximum = 1000;
-
-// Records taken before a failure stay in the spill file.
-class SpillFlush {
- public:
-  explicit SpillFlush(PstClass& store) : m_store(store) {}
-  ~SpillFlush() {
-    try {
-      m_store.FlushSpillRecords();
-    } catch (...) {
-    }
-  }
-  SpillFlush(const SpillFlush&) = delete;
-  SpillFlush& operator=(const SpillFlush&) = delete;
-
- private:
-  PstClass& m_store;
-};
 
 // The first page position at or after the file's start: a base offset that
 // puts the store's first page before byte 0 leaves whole pages out.
@@ -117,7 +101,7 @@ int Pst32Class::ScanPagesForIndexes(std::uint8_t encryptionChoice) {
 
 int PstClass::ScanPages(const BTreePageLayout& layout, std::uint64_t firstPage, std::uint8_t* tailCopy) {
   try {
-    const SpillFlush flush(*this);
+    const SpillFlushGuard flush(*this);
     m_fileLength = StoreSource().GetLength();
     const std::uint64_t pageSize = layout.pageSize;
     const std::uint64_t start = FirstPagePosition(firstPage, m_baseOffset, pageSize);

@@ -185,29 +185,18 @@ class SingleHeapValues : public ValueBuilder {
 class RowBuilder : public HeapVisitor {
  public:
   explicit RowBuilder(SingleHeapValues& values) : m_values(values) {}
-  ~RowBuilder() override { FreePropertyRows(m_head); }
 
-  void BeginRow(std::size_t slots, std::int32_t rowCount) override {
-    PropertyRow* row = NewRow(slots, rowCount);
-    row->next = m_head;  // new rows go in front
-    m_head = row;
-    m_filled = 0;
-  }
+  void BeginRow(std::size_t slots, std::int32_t rowCount) override { m_rows.BeginRow(slots, rowCount); }
   WalkStep Visit(const HeapView& heap, const HeapRecord& record) override {
     m_values.heap = &heap;
-    m_values.Append(m_head, &m_filled, record);
+    m_rows.Append(m_values, record);
     return WalkStep::Continue;
   }
-  PropertyRow* Release() {
-    PropertyRow* head = m_head;
-    m_head = nullptr;
-    return head;
-  }
+  PropertyRow* Release() { return m_rows.Release(); }
 
  private:
   SingleHeapValues& m_values;
-  PropertyRow* m_head = nullptr;
-  std::size_t m_filled = 0;
+  RowList m_rows;
 };
 
 }  // namespace

@@ -94,4 +94,31 @@ bool IsHnidType(std::uint32_t type);
 PropertyRow* NewRow(std::size_t slots, std::int32_t rowCount);
 std::uint8_t* CopyWithNul(const std::uint8_t* bytes, std::uint64_t count);
 
+// The rows a parser builds, newest first, and how many slots of the newest are
+// filled; freed unless released.
+class RowList {
+ public:
+  RowList() = default;
+  ~RowList() { FreePropertyRows(m_head); }
+  RowList(const RowList&) = delete;
+  RowList& operator=(const RowList&) = delete;
+
+  void BeginRow(std::size_t slotCount, std::int32_t rowCount) {
+    PropertyRow* row = NewRow(slotCount, rowCount);
+    row->next = m_head;  // new rows go in front
+    m_head = row;
+    m_filled = 0;
+  }
+  void Append(const ValueBuilder& values, const HeapRecord& record) { values.Append(m_head, &m_filled, record); }
+  PropertyRow* Release() {
+    PropertyRow* head = m_head;
+    m_head = nullptr;
+    return head;
+  }
+
+ private:
+  PropertyRow* m_head = nullptr;
+  std::size_t m_filled = 0;
+};
+
 }  // namespace ltp

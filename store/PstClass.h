@@ -38,6 +38,7 @@
 #include "store/DeepScanRecord.h"
 
 struct NamedPropertyCell;
+struct IndexTreeRule;
 
 // Header positions (store-relative) and signature words of the first pages.
 namespace storelayout {
@@ -412,10 +413,14 @@ class PstClass {
 
  protected:
   // Shared by both classes; the layout tells ANSI from Unicode pages.
-  int ReadNodePage(std::uint64_t offset, const BTreePageLayout& layout);
-  int ReadBlockPage(std::uint64_t offset, const BTreePageLayout& layout);
+  // Reads one page of the node or block index and what lies below it: 0 when
+  // taken or passed over, -1 when refused.
+  int ReadIndexPage(std::uint64_t offset, const BTreePageLayout& layout, const IndexTreeRule& rule);
   void AddNodeLeafEntries(const std::uint8_t* page, std::uint32_t count, const BTreePageLayout& layout);
   void AddBlockLeafEntries(const std::uint8_t* page, std::uint32_t count, const BTreePageLayout& layout);
+  // Loads the node or block index from the root page that `rootField` of the
+  // header names; 1 when loaded, 0 when refused.
+  int LoadRootIndex(const IndexTreeRule& rule, const BTreePageLayout& layout, std::uint8_t* rootField);
   // True when `extent` bytes at the absolute offset reach past `length`.
   static bool Beyond(std::uint64_t offset, std::uint64_t extent, std::uint64_t length) {
     return offset > length || extent > length - offset;

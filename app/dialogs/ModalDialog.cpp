@@ -1,24 +1,15 @@
 #include "app/dialogs/ModalDialog.h"
 
-#include <mutex>
+#include "platform/HookSlot.h"
 
 namespace {
-std::mutex g_mutex;
-ModalDialogHandler g_handler;
+HookSlot<ModalDialogHandler> g_handler;
 }  // namespace
 
-ModalDialogHandler SetModalDialogHandler(ModalDialogHandler handler) {
-  std::lock_guard<std::mutex> lock(g_mutex);
-  std::swap(g_handler, handler);
-  return handler;
-}
+ModalDialogHandler SetModalDialogHandler(ModalDialogHandler handler) { return g_handler.Set(std::move(handler)); }
 
 int RunModalDialog(QDialog& dialog) {
-  ModalDialogHandler handler;
-  {
-    std::lock_guard<std::mutex> lock(g_mutex);
-    handler = g_handler;
-  }
+  const ModalDialogHandler handler = g_handler.Get();
   return handler ? handler(dialog) : dialog.exec();
 }
 

@@ -9,7 +9,6 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <filesystem>
-#include <mutex>
 #include <system_error>
 
 #include "app/AppStrings.h"
@@ -21,13 +20,13 @@
 #include "app/dialogs/DialogKeyFilter.h"
 #include "app/dialogs/DialogUnits.h"
 #include "app/dialogs/OstFileSearchDialog.h"
+#include "platform/HookSlot.h"
 #include "platform/MessageBox.h"
 #include "store/PstClass.h"
 
 namespace {
 
-std::mutex g_factoryMutex;
-OstFileSearchDialogFactory g_searchFactory;
+HookSlot<OstFileSearchDialogFactory> g_searchFactory;
 
 constexpr const char* kInvalidOstPath = "Please select valid OST file path to continue the recovery process.";
 constexpr const char* kModeTip =
@@ -74,9 +73,7 @@ void Inform(const char* text) { AfxMessageBox(CString(text), MB_OK | MB_ICONINFO
 }  // namespace
 
 OstFileSearchDialogFactory SetOstFileSearchDialogFactory(OstFileSearchDialogFactory factory) {
-  std::lock_guard<std::mutex> lock(g_factoryMutex);
-  std::swap(g_searchFactory, factory);
-  return factory;
+  return g_searchFactory.Set(std::move(factory));
 }
 
 CVantrelFileSettingDlg::CVantrelFileSettingDlg(QWidget* parent) : CModalDialog(parent) {
@@ -232,11 +229,7 @@ void CVantrelFileSettingDlg::OnBrowseFile() {
 
 void CVantrelFileSettingDlg::OnSearchFiles() {
   if (!m_pSearchDlg) {
-    OstFileSearchDialogFactory factory;
-    {
-      std::lock_guard<std::mutex> lock(g_factoryMutex);
-      factory = g_searchFactory;
-    }
+    const OstFileSearchDialogFactory factory = g_searchFactory.Get();
     m_pSearchDlg = factory ? factory() : std::make_unique<CVantrelSearchPSTFileDlg>();
   }
   if (!m_pSearchDlg || m_pSearchDlg->DoModal() != IDOK) return;

@@ -124,15 +124,17 @@ TEST_P(BlockIndexTest, SmallStoreWithLeafRoots) {
 INSTANTIATE_TEST_SUITE_P(Layouts, BlockIndexTest, ::testing::ValuesIn(kAllLayouts), LayoutParamName);
 
 // A Unicode block root beyond the file fails the load silently; so does an
-// ANSI one, which used to be read past the end.
+// ANSI one, which used to be read past the end. A 4 KB root counts as beyond
+// when its own page's tail is, not a 512-byte page's.
 TEST_F(IndexTest, BlockRootBeyondTheFileFailsSilently) {
-  for (const Layout layout : {Layout::Ansi, Layout::Unicode}) {
+  for (const Layout layout : {Layout::Ansi, Layout::Unicode, Layout::Unicode4K}) {
     SCOPED_TRACE(LayoutLabel(layout));
     fixtures::BuiltStore built = BuildWithNodes({.layout = layout, .minBTreeLevels = 2}, 30);
     if (layout == Layout::Ansi) {
       PutLe(built.image, built.storeOffset + 196, built.image.size() - 200, 4);
     } else {
-      PutLe(built.image, built.storeOffset + 240, built.image.size() - 200, 8);
+      const std::size_t beforeEnd = layout == Layout::Unicode4K ? 1000 : 200;
+      PutLe(built.image, built.storeOffset + 240, built.image.size() - beforeEnd, 8);
     }
     OpenedStore opened = LoadBuilt(built);
     EXPECT_EQ(opened.nodeResult, 1);
