@@ -62,5 +62,4 @@ class Pst32Class : public PstClass {
 
   std::uint8_t m_ansiHeader[storelayout::kAnsiHeaderSize] = {};
   std::uint8_t m_ansiPageTail[16] = {};
-  std::uint8_t m_ansiBranchEntry[12] = {};
 };

@@ -199,7 +199,6 @@ class PstClass {
   // ---- scratch of the index loaders ----
   std::uint8_t m_pageTail[24] = {};
   std::uint8_t m_pageTail4K[32] = {};
-  std::uint8_t m_branchEntry[24] = {};
   NodeEntry m_nodeEntry;
 
   // ---- block reading ----
