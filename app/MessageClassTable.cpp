@@ -91,20 +91,3 @@ CGridRow BuildItemRow(const MessageSummary& summary, long long rowNumber, DWORD_
   row.SetData(data);
   return row;
 }
-
-bool IsSkippedDeepItem(const MessageSummary& summary) {
-  if (summary.displayTo.IsEmpty() && summary.sender.IsEmpty() && summary.subject.IsEmpty() &&
-      summary.messageClass.IsEmpty()) {
-    return true;
-  }
-  static const CString kSkippedSubjects[] = {
-      CString("\x01\x01IPM.Configuration.RssRule"),
-      CString("Messages"),
-      CString("IPM.Microsoft.PendingChange.MigrateLabels"),
-      CString("IPM.Microsoft.MigrationStatus"),
-  };
-  for (const CString& skipped : kSkippedSubjects) {
-    if (summary.subject == skipped) return true;
-  }
-  return false;
-}

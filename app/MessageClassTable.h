@@ -7,6 +7,7 @@
 
 #include "app/controls/GridRow.h"
 #include "platform/CString.h"
+#include "store/MessageSummary.h"
 
 struct MessageSummary;
 class CVantrelGridCtrl;
@@ -29,7 +30,3 @@ std::optional<int> KnownImportanceImage(const CString& importance);
 // and `data` the row's data word.
 CGridRow BuildItemRow(const MessageSummary& summary, long long rowNumber, DWORD_PTR data);
 
-// Whether a heap found by the Deep scan (or a Deep snapshot record) stays out
-// of the grid: nothing to show, or one of the store's own bookkeeping items.
-// The subjects compare exactly, case counting.
-bool IsSkippedDeepItem(const MessageSummary& summary);

@@ -65,24 +65,6 @@ bool IsOtherNodeTypeName(const CString& name) {
   return false;
 }
 
-// The Deep worker's rule for heaps that stay out of the grid.
-bool IsSkippedDeepItem(const MessageSummary& summary) {
-  if (summary.displayTo.IsEmpty() && summary.sender.IsEmpty() && summary.subject.IsEmpty() &&
-      summary.messageClass.IsEmpty()) {
-    return true;
-  }
-  static const CString kSkippedSubjects[] = {
-      CString("\x01\x01IPM.Configuration.RssRule"),
-      CString("Messages"),
-      CString("IPM.Microsoft.PendingChange.MigrateLabels"),
-      CString("IPM.Microsoft.MigrationStatus"),
-  };
-  for (const CString& skipped : kSkippedSubjects) {
-    if (summary.subject == skipped) return true;
-  }
-  return false;
-}
-
 // What the folder tree and the item listings of a Standard or Advanced run show.
 struct TreeCounts {
   std::uint64_t messages = 0;

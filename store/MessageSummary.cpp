@@ -434,3 +434,20 @@ int PstClass::CompareTextNoCaseN(const char* a, const void* b, int n) {
 int Pst32Class::CompareTextNoCaseN(const char* a, const void* b, int n) {
   return CompareNoCaseN(a, static_cast<const std::uint8_t*>(b), n, false);
 }
+
+bool IsSkippedDeepItem(const MessageSummary& summary) {
+  if (summary.displayTo.IsEmpty() && summary.sender.IsEmpty() && summary.subject.IsEmpty() &&
+      summary.messageClass.IsEmpty()) {
+    return true;
+  }
+  static const CString kSkippedSubjects[] = {
+      CString("\x01\x01IPM.Configuration.RssRule"),
+      CString("Messages"),
+      CString("IPM.Microsoft.PendingChange.MigrateLabels"),
+      CString("IPM.Microsoft.MigrationStatus"),
+  };
+  for (const CString& skipped : kSkippedSubjects) {
+    if (summary.subject == skipped) return true;
+  }
+  return false;
+}

@@ -26,6 +26,11 @@ struct MessageSummary {
   void Clear();
 };
 
+// Whether a heap found by the Deep scan (or a Deep snapshot record) stays out
+// of the item list: nothing to show, or one of the store's own bookkeeping
+// items. The subjects compare exactly, case counting.
+bool IsSkippedDeepItem(const MessageSummary& summary);
+
 namespace summary {
 constexpr const char* kUnknownTo = "Unknown";
 constexpr const char* kUnknown = "unknown";
