@@ -37,6 +37,16 @@ class SnapshotWriter {
     PutLe64(b, v);
     Bytes(b, sizeof b);
   }
+  // A u64 count, then each record in its fixed-width form.
+  template <typename Record>
+  void Records(const std::vector<Record>& records) {
+    U64(records.size());
+    for (const Record& record : records) {
+      std::uint8_t raw[Record::kRecordSize];
+      record.Store(raw);
+      Bytes(raw, sizeof raw);
+    }
+  }
   // u32 byte length, then the bytes without a terminator.
   void Text(const std::string& bytes) {
     U32(static_cast<std::uint32_t>(bytes.size()));
@@ -167,12 +177,7 @@ bool WriteSnapshotStorePart(CFile& file, PstClass& store, std::uint32_t recovery
   if (recoveryMode == 3) {
     out.U64(static_cast<std::uint64_t>(store.m_baseOffset));
     out.U8(store.m_nCryptMethod);
-    out.U64(store.m_deepScanRecords.size());
-    for (const DeepScanRecord& record : store.m_deepScanRecords) {
-      std::uint8_t raw[DeepScanRecord::kRecordSize];
-      record.Store(raw);
-      out.Bytes(raw, sizeof raw);
-    }
+    out.Records(store.m_deepScanRecords);
     out.Flush();
     return true;
   }
@@ -195,12 +200,7 @@ bool WriteSnapshotStorePart(CFile& file, PstClass& store, std::uint32_t recovery
 
   out.U64(static_cast<std::uint64_t>(store.m_baseOffset));
   out.U8(store.m_nCryptMethod);
-  out.U64(store.m_nodes.size());
-  for (const NodeEntry& node : store.m_nodes) {
-    std::uint8_t raw[NodeEntry::kRecordSize];
-    node.Store(raw);
-    out.Bytes(raw, sizeof raw);
-  }
+  out.Records(store.m_nodes);
   const std::vector<SnapshotMapPair> pairs = BlockMapPairs(store);
   out.U64(pairs.size());
   for (const SnapshotMapPair& pair : pairs) {

@@ -44,7 +44,7 @@ fixtures::BuiltStore BuildSearchStore() {
   const std::uint32_t inbox = b.AddFolder(u"Inbox");
   const std::uint32_t sub = b.AddFolder(u"Sub", inbox);
   b.AddFolder(u"Empty");
-  struct Spec {
+  struct SearchedMessage {
     const char16_t* subject;
     const char16_t* senderName;
     const char16_t* senderAddress;
@@ -56,7 +56,7 @@ fixtures::BuiltStore BuildSearchStore() {
     bool attachment;
     std::uint32_t folder;
   };
-  const Spec specs[] = {
+  const SearchedMessage messages[] = {
       {u"Quarterly Report", u"Ann Example", u"ann@EXAMPLE.com", u"Bob Smith", u"IPM.Note",
        fixtures::FileTimeUtc(2020, 3, 10, 12, 0, 0), fixtures::FileTimeUtc(2019, 1, 1, 0, 0, 0), 2, true, inbox},
       {u"Lunch", u"\u00C9mile", u"emile@example.org", u"carol", u"IPM.Note", 0,
@@ -67,7 +67,7 @@ fixtures::BuiltStore BuildSearchStore() {
       {u"Deep inside", u"Ann Example", u"ann@example.com", u"Dora", u"IPM.Note",
        fixtures::FileTimeUtc(2022, 1, 1, 0, 0, 0), 0, 1, false, sub},
   };
-  for (const Spec& s : specs) {
+  for (const SearchedMessage& s : messages) {
     fixtures::MessageSpec m;
     m.properties = {b.Text(0x0037, s.subject), b.Text(0x001A, s.messageClass), b.Text(0x0042, s.senderName),
                     b.Text(0x0C1F, s.senderAddress), fixtures::Int32Prop(0x0017, s.importance)};
