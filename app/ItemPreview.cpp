@@ -205,15 +205,15 @@ void CMainFrame::ShowItemPreview(int rowId) {
 
   std::vector<CString> names;
   for (const AttachmentRecord* a = item->attachments; a != nullptr; a = a->next) names.push_back(AttachmentName(*a));
-  if (!names.empty()) {
-    viewer->SetHeaderText(CVantrelStaticViewer::AttachmentsLabel, CString("Attachments: "));
-    for (const CString& name : names) {
-      if (name.IsEmpty() || name.CompareNoCase(CString(kRtfBodyName)) == 0) continue;
-      viewer->AddAttachment(name, CUseShGetFileInfo::GetFileIconIndex(name, TRUE));
-    }
-  } else {
-    viewer->SetHeaderText(CVantrelStaticViewer::AttachmentsLabel, CString());
+  // The label stands only over a name: the writer's RTF copy and nameless
+  // records are not listed.
+  bool listed = false;
+  for (const CString& name : names) {
+    if (name.IsEmpty() || name.CompareNoCase(CString(kRtfBodyName)) == 0) continue;
+    viewer->AddAttachment(name, CUseShGetFileInfo::GetFileIconIndex(name, TRUE));
+    listed = true;
   }
+  viewer->SetHeaderText(CVantrelStaticViewer::AttachmentsLabel, listed ? CString("Attachments: ") : CString());
   viewer->Invalidate();
 
   if (kind == kPreviewMail) {

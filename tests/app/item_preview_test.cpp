@@ -283,9 +283,9 @@ TEST_F(ItemPreviewTest, AMailWithoutAnHtmlBodyShowsPlainTextAndRtf) {
   EXPECT_EQ(Viewer().GetRichEdit()->GetWindowText().ToUtf8(), "Hello in rich text");
   EXPECT_TRUE(EditShown() && RichShown());
   EXPECT_FALSE(BrowserShown() || FieldsShown());
-  // The writer's rtf-body.rtf record counts for the label but is not listed.
-  EXPECT_EQ(Header(CVantrelStaticViewer::AttachmentsLabel), "Attachments: ");
+  // The writer's rtf-body.rtf record is not listed, so no label stands over the empty list.
   EXPECT_TRUE(Attachments().empty());
+  EXPECT_EQ(Header(CVantrelStaticViewer::AttachmentsLabel), "");
 }
 
 TEST_F(ItemPreviewTest, AContactSavesItsPictureAndListsItsFields) {
