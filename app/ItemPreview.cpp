@@ -122,8 +122,16 @@ CString CMainFrame::CreateBlankPreviewFile() {
 }
 
 LRESULT CMainFrame::OnItemClicked(WPARAM rowId, LPARAM) {
-  if (RefuseWhileBusy()) return 0;
+  if (RefuseWhileBusy()) {
+    // The click has already highlighted its row: the highlight goes back to
+    // the row the viewer shows.
+    if (m_pGrid) m_pGrid->SelectShownRow();
+    return 0;
+  }
   m_nClickedRowId = static_cast<int>(rowId);
+  // Marked here too: a click refused before the preview thread has looked
+  // the row up puts the highlight back on this one.
+  if (m_pGrid) m_pGrid->SetShownRowId(m_nClickedRowId);
   theApp.SetProcessRunning(1);
   theApp.RemoveTempFolder();
   if (m_pViewer) m_pViewer->ResetView();
@@ -146,6 +154,7 @@ void CMainFrame::ShowItemPreview(int rowId) {
   PstClass* store = m_pStore;
   if (grid == nullptr || viewer == nullptr) return;
   const std::optional<CGridRow> row = grid->FindRowByID(rowId);
+  grid->SetShownRowId(row ? rowId : -1);  // also for the listing's first row
   if (!row) return;
 
   // The row's data word indexes the current store's vectors only when it lies
@@ -196,15 +205,15 @@ void CMainFrame::ShowItemPreview(int rowId) {
 
   std::vector<CString> names;
   for (const AttachmentRecord* a = item->attachments; a != nullptr; a = a->next) names.push_back(AttachmentName(*a));
-  if (!names.empty()) {
-    viewer->SetHeaderText(CVantrelStaticViewer::AttachmentsLabel, CString("Attachments: "));
-    for (const CString& name : names) {
-      if (name.IsEmpty() || name.CompareNoCase(CString(kRtfBodyName)) == 0) continue;
-      viewer->AddAttachment(name, CUseShGetFileInfo::GetFileIconIndex(name, TRUE));
-    }
-  } else {
-    viewer->SetHeaderText(CVantrelStaticViewer::AttachmentsLabel, CString());
+  // The label stands only over a name: the writer's RTF copy and nameless
+  // records are not listed.
+  bool listed = false;
+  for (const CString& name : names) {
+    if (name.IsEmpty() || name.CompareNoCase(CString(kRtfBodyName)) == 0) continue;
+    viewer->AddAttachment(name, CUseShGetFileInfo::GetFileIconIndex(name, TRUE));
+    listed = true;
   }
+  viewer->SetHeaderText(CVantrelStaticViewer::AttachmentsLabel, listed ? CString("Attachments: ") : CString());
   viewer->Invalidate();
 
   if (kind == kPreviewMail) {

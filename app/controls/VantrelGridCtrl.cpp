@@ -102,7 +102,10 @@ int CVantrelGridCtrl::GetRowCount() {
 }
 
 void CVantrelGridCtrl::RemoveAll() {
-  RunOnUiThread(this, [&] { m_pModel->RemoveAll(); });
+  RunOnUiThread(this, [&] {
+    m_pModel->RemoveAll();
+    m_nShownRowId = -1;  // the ids are given anew
+  });
 }
 
 void CVantrelGridCtrl::AdjustLayout() {
@@ -150,6 +153,16 @@ int CVantrelGridCtrl::GetCurSelId() {
     if (rows.isEmpty()) return -1;
     const CGridRow* row = m_pModel->RowAt(m_pFilter->mapToSource(rows.first()).row());
     return row ? row->GetRowId() : -1;
+  });
+}
+
+void CVantrelGridCtrl::SetShownRowId(int id) {
+  RunOnUiThread(this, [&] { m_nShownRowId = id; });
+}
+
+void CVantrelGridCtrl::SelectShownRow() {
+  RunOnUiThread(this, [&] {
+    if (!SetCurSel(m_nShownRowId)) m_pView->selectionModel()->clear();
   });
 }
 

@@ -70,6 +70,11 @@ class CVantrelGridCtrl : public QWidget {
   // Selects the row with this id; false when there is none.
   bool SetCurSel(int id);
   int GetCurSelId();
+  // The row whose item the preview shows, -1 for none; RemoveAll forgets it.
+  void SetShownRowId(int id);
+  // Selects the shown row; without one, or when the filter hides it, no row
+  // stays selected.
+  void SelectShownRow();
 
   // ---- the filter bar ----
   void SetColumnFilter(int column, const CString& text);
@@ -96,4 +101,5 @@ class CVantrelGridCtrl : public QWidget {
   CGridTableView* m_pView = nullptr;
   CImageList m_rowImages{QSize(16, 16)};
   CImageList m_headerImages{QSize(12, 13)};
+  int m_nShownRowId = -1;  // UI thread only
 };

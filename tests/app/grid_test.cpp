@@ -135,6 +135,35 @@ TEST_F(GridTest, ClicksOutsideTheRowsSendNothingAndARepeatedClickSendsAgain) {
   EXPECT_EQ(clicks[1].wParam, 0u);
 }
 
+TEST_F(GridTest, TheShownRowIsSelectedAgainUntilTheRowsAreRemoved) {
+  Add("a", "one");
+  Add("b", "two");
+  Add("c", "three");
+  m_grid->SetCurSel(2);
+  m_grid->SelectShownRow();
+  EXPECT_EQ(m_grid->GetCurSelId(), -1);  // none shown yet
+
+  m_grid->SetShownRowId(1);
+  m_grid->SetCurSel(2);
+  m_grid->SelectShownRow();
+  EXPECT_EQ(m_grid->GetCurSelId(), 1);
+
+  // Hidden by the filter, the shown row cannot be highlighted; no other row is.
+  m_grid->SetColumnFilter(kGridColumnSubject, CString("three"));
+  m_grid->SetCurSel(2);
+  m_grid->SelectShownRow();
+  EXPECT_EQ(m_grid->GetCurSelId(), -1);
+  m_grid->ClearAllFilters();
+
+  // New rows take the old ids: the mark does not carry over to them.
+  m_grid->RemoveAll();
+  Add("d", "four");
+  Add("e", "five");
+  m_grid->SetCurSel(0);
+  m_grid->SelectShownRow();
+  EXPECT_EQ(m_grid->GetCurSelId(), -1);
+}
+
 TEST_F(GridTest, AWorkerAddsRowsThroughTheUiThread) {
   std::atomic<bool> done{false};
   std::vector<int> ids;

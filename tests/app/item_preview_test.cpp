@@ -1,10 +1,12 @@
 // Row clicks preview items of a builder store and of real samples: the mail
 // as an MHT page or as plain text and RTF, contacts with their picture and
 // fields, appointments, distribution lists, Deep rows, rows whose data word
-// fits no vector, and the refusal while busy.
+// fits no vector, the refusal while busy and where it leaves the highlight.
 #include <gtest/gtest.h>
 
 #include <QPlainTextEdit>
+#include <QTableView>
+#include <QTest>
 #include <QWebEnginePage>
 #include <algorithm>
 #include <filesystem>
@@ -164,6 +166,28 @@ class ItemPreviewTest : public FrameTest {
     return started;
   }
 
+  // A left click on the row with this id, given to the grid's table as the mouse gives it.
+  void ClickGridRow(int rowId) {
+    CVantrelGridCtrl& grid = *m_frame->GetGrid();
+    QTableView* view = grid.GetTableView();
+    for (int shown = 0; shown < grid.GetVisibleRowCount(); ++shown) {
+      if (grid.GetVisibleRowId(shown) != rowId) continue;
+      QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier,
+                        view->visualRect(view->model()->index(shown, kGridColumnSubject)).center());
+      return;
+    }
+    ADD_FAILURE() << "row " << rowId << " is not shown";
+  }
+  LRESULT ClickInbox() {
+    HTREEITEM inbox = FindTreeItem(*m_frame->GetTree(), "Inbox");
+    EXPECT_NE(inbox, nullptr);
+    return SendMessageW(m_frame, WM_TREE_ITEM_CLICKED, TVHT_ONITEMLABEL, reinterpret_cast<LPARAM>(inbox));
+  }
+  std::string RowSubject(int rowId) {
+    const std::optional<CGridRow> row = m_frame->GetGrid()->FindRowByID(rowId);
+    return row ? row->GetValue(kGridColumnSubject).ToUtf8() : std::string("(no row)");
+  }
+
   CVantrelStaticViewer& Viewer() { return *m_frame->GetViewer(); }
   std::string Header(CVantrelStaticViewer::HeaderLine line) { return Viewer().GetHeaderText(line).ToUtf8(); }
   std::vector<std::string> Attachments() {
@@ -259,9 +283,9 @@ TEST_F(ItemPreviewTest, AMailWithoutAnHtmlBodyShowsPlainTextAndRtf) {
   EXPECT_EQ(Viewer().GetRichEdit()->GetWindowText().ToUtf8(), "Hello in rich text");
   EXPECT_TRUE(EditShown() && RichShown());
   EXPECT_FALSE(BrowserShown() || FieldsShown());
-  // The writer's rtf-body.rtf record counts for the label but is not listed.
-  EXPECT_EQ(Header(CVantrelStaticViewer::AttachmentsLabel), "Attachments: ");
+  // The writer's rtf-body.rtf record is not listed, so no label stands over the empty list.
   EXPECT_TRUE(Attachments().empty());
+  EXPECT_EQ(Header(CVantrelStaticViewer::AttachmentsLabel), "");
 }
 
 TEST_F(ItemPreviewTest, AContactSavesItsPictureAndListsItsFields) {
@@ -360,6 +384,76 @@ TEST_F(ItemPreviewTest, AClickWhileBusyIsRefused) {
   EXPECT_EQ(Header(CVantrelStaticViewer::SubjectLine), "Quarterly");
   EXPECT_EQ(TempFiles(), before);
   theApp.SetProcessRunning(0);
+}
+
+const std::vector<std::string> kRefusal{"Please stop the running process to continue the process."};
+
+// The listing ends with the preview of its first row; a row clicked meanwhile
+// is refused, and the highlight goes back to the row the viewer shows.
+TEST_F(ItemPreviewTest, ARowClickedWhileTheFirstRowIsPreviewedLeavesTheHighlightOnIt) {
+  m_frame->show();
+  MessageBoxRecorder boxes;
+  bool clicked = false;
+  // The preview turns to the "File Viewer" tab once it has found its row.
+  const QMetaObject::Connection hook =
+      QObject::connect(m_frame->GetOutputTabs(), &QTabWidget::currentChanged, [&](int tab) {
+        if (tab != 1 || clicked) return;
+        clicked = true;
+        ClickGridRow(2);
+      });
+  ASSERT_EQ(ClickInbox(), 1);
+  ASSERT_TRUE(WaitForIdle());
+  QObject::disconnect(hook);
+  ASSERT_TRUE(clicked);
+  ASSERT_GE(m_frame->GetGrid()->GetRowCount(), 3);
+  EXPECT_EQ(boxes.Texts(), kRefusal);
+  EXPECT_EQ(m_frame->GetGrid()->GetCurSelId(), 0);
+  EXPECT_EQ(Header(CVantrelStaticViewer::SubjectLine), RowSubject(0));
+}
+
+// The second click comes before the first click's preview has found its row.
+TEST_F(ItemPreviewTest, ARowClickedWhileAClickedRowIsPreviewedLeavesTheHighlightOnIt) {
+  m_frame->show();
+  MessageBoxRecorder boxes;
+  const int previewed = AddRow(m_items.html);
+  AddRow(m_items.plain);
+  const int refused = AddRow(m_items.contact);
+  ClickGridRow(previewed);
+  ClickGridRow(refused);
+  ASSERT_TRUE(WaitForIdle());
+  EXPECT_EQ(boxes.Texts(), kRefusal);
+  EXPECT_EQ(m_frame->GetGrid()->GetCurSelId(), previewed);
+  EXPECT_EQ(Header(CVantrelStaticViewer::SubjectLine), "Quarterly");
+}
+
+// While the listing adds rows the viewer shows none of them: a refused click
+// leaves no row highlighted, not even the one previewed before the listing.
+TEST_F(ItemPreviewTest, ARowClickedWhileTheListingRunsLeavesNoRowHighlighted) {
+  m_frame->show();
+  MessageBoxRecorder boxes;
+  ASSERT_EQ(ClickInbox(), 1);
+  ASSERT_TRUE(WaitForIdle());
+  ClickGridRow(1);
+  ASSERT_TRUE(WaitForIdle());
+  ASSERT_EQ(m_frame->GetGrid()->GetCurSelId(), 1);
+  ASSERT_EQ(Header(CVantrelStaticViewer::SubjectLine), RowSubject(1));
+  ASSERT_TRUE(boxes.Texts().empty());
+
+  bool clicked = false;
+  QAbstractItemModel* rows = m_frame->GetGrid()->GetTableView()->model();
+  const QMetaObject::Connection hook = QObject::connect(rows, &QAbstractItemModel::rowsInserted, [&] {
+    if (rows->rowCount() != 2 || clicked) return;
+    clicked = true;
+    ClickGridRow(1);
+    EXPECT_EQ(m_frame->GetGrid()->GetCurSelId(), -1);
+  });
+  ASSERT_EQ(ClickInbox(), 1);
+  ASSERT_TRUE(WaitForIdle());
+  QObject::disconnect(hook);
+  ASSERT_TRUE(clicked);
+  EXPECT_EQ(boxes.Texts(), kRefusal);
+  EXPECT_EQ(m_frame->GetGrid()->GetCurSelId(), -1);
+  EXPECT_EQ(Header(CVantrelStaticViewer::SubjectLine), RowSubject(0));
 }
 
 TEST(PreviewFileStemTest, NamesSkipEveryExtensionThatIsTaken) {

@@ -81,7 +81,9 @@ Rows Parse(const Bytes& heap, const ltp::HeapParseOptions& options, const NamedP
   return Rows(ltp::ParseHeapContext(options, named, heap.data(), heap.size(), reader));
 }
 
-Bytes SpecPropertyContext() {
+// A property context of one heap value (the subject "Hello") and two inline
+// ones (a 32-bit value and a boolean).
+Bytes SubjectAndTwoInlineValues() {
   fixtures::PropertyContextBuilder pc;
   pc.AddHeapValue(0x0037, 0x001F, fixtures::Utf16Le(u"Hello"));
   pc.AddInline(0x0E07, 0x0003, 1);
@@ -92,7 +94,7 @@ Bytes SpecPropertyContext() {
 }  // namespace
 
 TEST(HeapAllocTest, BoundsComeFromThePageMap) {
-  const Bytes heap = SpecPropertyContext();
+  const Bytes heap = SubjectAndTwoInlineValues();
   const std::uint16_t pageMap = GetLe16(heap.data());
   HeapAllocRange range;
   ASSERT_EQ(PstClass::GetHeapAlloc(heap.data(), heap.size(), pageMap, 0x20, &range), 0);
@@ -110,7 +112,7 @@ TEST(HeapAllocTest, BoundsComeFromThePageMap) {
 TEST(HeapAllocTest, PageMapEntryPastTheHeapIsRefused) {
   // The last allocation's entries end exactly at the heap's end; a HID one to
   // three allocations further names entries up to six bytes past it.
-  const Bytes heap = SpecPropertyContext();
+  const Bytes heap = SubjectAndTwoInlineValues();
   const std::uint16_t pageMap = GetLe16(heap.data());
   const std::uint16_t count = GetLe16(heap.data() + pageMap);
   HeapAllocRange range;
@@ -122,7 +124,7 @@ TEST(HeapAllocTest, PageMapEntryPastTheHeapIsRefused) {
 }
 
 TEST(HeapAllocTest, NegativeBoundIsInvalidButReported) {
-  Bytes heap = SpecPropertyContext();
+  Bytes heap = SubjectAndTwoInlineValues();
   const std::uint16_t pageMap = GetLe16(heap.data());
   PutLe16(heap.data() + pageMap + 4, 0x8000);  // start of allocation 1
   HeapAllocRange range;
@@ -132,7 +134,7 @@ TEST(HeapAllocTest, NegativeBoundIsInvalidButReported) {
 
 TEST(PropertyContextTest, ValuesOfTheThreeKinds) {
   for (const auto& options : {ReadOptions(), GivenOptions(true), GivenOptions(false)}) {
-    Rows rows = Parse(SpecPropertyContext(), options);
+    Rows rows = Parse(SubjectAndTwoInlineValues(), options);
     ASSERT_NE(rows.get(), nullptr);
     EXPECT_EQ(rows->next, nullptr);
     EXPECT_EQ(rows->rowCount, 1);
@@ -272,7 +274,7 @@ TEST(PropertyContextTest, ObjectValueReadsItsSubnode) {
 }
 
 TEST(PropertyContextTest, StructuresMustLieInsideTheHeap) {
-  const Bytes heap = SpecPropertyContext();
+  const Bytes heap = SubjectAndTwoInlineValues();
   // Every truncation: no reads past the buffer (checked under the sanitizers), and
   // a heap cut inside its B-tree header or page map gives no rows.
   for (std::size_t n = 0; n < heap.size(); ++n) {
@@ -295,7 +297,7 @@ TEST(PropertyContextTest, StructuresMustLieInsideTheHeap) {
 }
 
 TEST(PropertyContextTest, OtherSignatureGivesNothing) {
-  Bytes heap = SpecPropertyContext();
+  Bytes heap = SubjectAndTwoInlineValues();
   heap[3] = 0x6C;
   EXPECT_EQ(Parse(heap, ReadOptions()).get(), nullptr);
 }
@@ -459,7 +461,7 @@ TEST(TableContextTest, BadRootsGiveNothing) {
 TEST(PropertyContextTest, StoreParsersReleaseWhatTheyAreGiven) {
   PstClass store;
   Pst32Class ansi;
-  const Bytes heap = SpecPropertyContext();
+  const Bytes heap = SubjectAndTwoInlineValues();
   Rows unicode(store.ParsePropertyContext(nullptr, MallocCopy(heap), heap.size(), nullptr));
   EXPECT_EQ(unicode->valueCount, 3);
   Rows narrow(ansi.ParsePropertyContext(nullptr, MallocCopy(heap), heap.size(), nullptr));
