@@ -11,6 +11,7 @@
 #include "app/controls/XHtmlTree.h"
 #include "platform/MessageBox.h"
 #include "store/PstClass.h"
+#include "store/SiblingChain.h"
 
 LRESULT CMainFrame::OnFolderSelected(WPARAM, LPARAM item) {
   if (theApp.IsProcessBusy()) {
@@ -69,10 +70,10 @@ unsigned FolderItemsThreadProc(CMainFrame* frame) {
   std::uint64_t progress = 0;
   CString caption;
 
-  // A sibling chain longer than the vector has come round again (links from a
-  // damaged store or a snapshot may cycle).
+  // Each message once: links from a damaged store or a snapshot may cycle.
+  const std::size_t length = SiblingChainLength(nodes, frame->m_nListCursor);
   std::size_t steps = 0;
-  while (IsLink(frame->m_nListCursor, nodes.size()) && steps++ < nodes.size() && theApp.GetProcessRunning() != 0) {
+  while (IsLink(frame->m_nListCursor, nodes.size()) && steps++ < length && theApp.GetProcessRunning() != 0) {
     const NodeEntry& entry = nodes[static_cast<std::size_t>(frame->m_nListCursor)];
     const CString nodeName = store->GetFolderName(entry.nid);
     const MessageSummary& summary = *store->ReadItemSummary(entry.nid);

@@ -8,6 +8,7 @@
 #include "app/controls/XHtmlTree.h"
 #include "platform/Window.h"
 #include "store/PstClass.h"
+#include "store/SiblingChain.h"
 
 namespace {
 
@@ -93,9 +94,11 @@ std::uint32_t CMainFrame::InsertChildFolders(HTREEITEM parentItem, std::uint64_t
   if (!IsLink(child, nodes.size())) return 0;
 
   std::uint64_t messages = 0;
-  // A sibling chain longer than the vector has come round again.
+  // Each sibling once, however the links come round: no folder is inserted
+  // and no message counted twice.
+  const std::size_t length = SiblingChainLength(nodes, child);
   std::size_t steps = 0;
-  for (; IsLink(child, nodes.size()) && steps < nodes.size() && theApp.GetProcessRunning() != 0;
+  for (; IsLink(child, nodes.size()) && steps < length && theApp.GetProcessRunning() != 0;
        child = nodes[child].nextSibling, ++steps) {
     const std::uint64_t nid = nodes[child].nid;
     const int type = PstClass::GetNidType(nid);

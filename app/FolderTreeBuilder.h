@@ -2,7 +2,6 @@
 // snapshot load: the icon of a folder name and the texts it inserts.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 
 #include "app/controls/TreeTypes.h"
@@ -20,11 +19,6 @@ int FolderImageForName(const CString& name);
 // The classes that admit a node to a listing besides the message node type
 // (exact comparisons, case counting).
 bool IsListedMessageClass(const CString& messageClass);
-
-// Whether a link of the node vector designates one of its `size` elements.
-inline bool IsLink(std::int64_t link, std::size_t size) {
-  return link >= 0 && static_cast<std::uint64_t>(link) < size;
-}
 
 // The node index a folder item's data designates, or -1. The data is trusted
 // only when it points at an element of the current store's node vector: a

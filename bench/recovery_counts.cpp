@@ -22,6 +22,7 @@
 #include "platform/MessageBox.h"
 #include "store/Pst32Class.h"
 #include "store/PstClass.h"
+#include "store/SiblingChain.h"
 
 namespace fs = std::filesystem;
 
@@ -50,8 +51,6 @@ bool ReadFormat(const fs::path& path, StoreFormat* format) {
   if (version >= 36) format->crypt = 3;  // the 4 KB-page layout
   return true;
 }
-
-bool IsLink(std::int64_t link, std::size_t size) { return link >= 0 && static_cast<std::uint64_t>(link) < size; }
 
 bool IsListedClass(const CString& messageClass) {
   return messageClass == "IPM.Contact" || messageClass == "IPM.Note" || messageClass == "IPM.DistList";
@@ -96,7 +95,10 @@ class TreeWalk {
   std::uint64_t ListedMessages(std::size_t index, std::set<std::uint64_t>* heapOffsets = nullptr) {
     std::vector<NodeEntry>& nodes = m_store.m_nodes;
     std::uint64_t rows = 0;
-    for (std::int64_t child = nodes[index].firstChild; IsLink(child, nodes.size()); child = nodes[child].nextSibling) {
+    std::int64_t child = nodes[index].firstChild;
+    const std::size_t length = SiblingChainLength(nodes, child);
+    for (std::size_t steps = 0; IsLink(child, nodes.size()) && steps < length;
+         child = nodes[child].nextSibling, ++steps) {
       const std::uint64_t nid = nodes[child].nid;
       const CString name = m_store.GetFolderName(nid);
       const MessageSummary summary = *m_store.ReadItemSummary(nid);
@@ -114,7 +116,10 @@ class TreeWalk {
   void InsertChildFolders(std::size_t index, TreeCounts& counts, int depth = 0) {
     std::vector<NodeEntry>& nodes = m_store.m_nodes;
     if (depth > 200) return;
-    for (std::int64_t child = nodes[index].firstChild; IsLink(child, nodes.size()); child = nodes[child].nextSibling) {
+    std::int64_t child = nodes[index].firstChild;
+    const std::size_t length = SiblingChainLength(nodes, child);
+    for (std::size_t steps = 0; IsLink(child, nodes.size()) && steps < length;
+         child = nodes[child].nextSibling, ++steps) {
       const std::uint64_t nid = nodes[child].nid;
       const int type = PstClass::GetNidType(nid);
       if (type != kNidTypeNormalFolder && type != kNidTypeSearchFolder) continue;

@@ -2,6 +2,7 @@
 // byte for byte, so their 52-byte little-endian layout is a file format.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 constexpr std::int64_t kNoLink = -1;  // a link of none: all ones
@@ -25,3 +26,8 @@ struct NodeEntry {
 
 // Links hold 40 bits; anything wider is cut and sign-extended as a reader would.
 std::int64_t SignExtend40(std::uint64_t value);
+
+// Whether a link of the node vector designates one of its `size` elements.
+inline bool IsLink(std::int64_t link, std::size_t size) {
+  return link >= 0 && static_cast<std::uint64_t>(link) < size;
+}

@@ -12,6 +12,7 @@
 #include "app/controls/XHtmlTree.h"
 #include "app/dialogs/VantrelSearchMessageDlg.h"
 #include "store/PstClass.h"
+#include "store/SiblingChain.h"
 
 namespace {
 
@@ -56,11 +57,10 @@ UINT FinishSearch(CVantrelSearchMessageDlg& dlg) {
 void SearchFolder(CVantrelSearchMessageDlg& dlg, PstClass& store, std::int64_t folderIndex, const CString& folderText,
                   const MessageSearchCriteria& criteria) {
   std::vector<NodeEntry>& nodes = store.m_nodes;
-  std::vector<bool> visited(nodes.size(), false);
-  for (std::int64_t child = nodes[static_cast<std::size_t>(folderIndex)].firstChild;
-       IsLink(child, nodes.size()) && !visited[static_cast<std::size_t>(child)] && Running();
-       child = nodes[static_cast<std::size_t>(child)].nextSibling) {
-    visited[static_cast<std::size_t>(child)] = true;
+  std::int64_t child = nodes[static_cast<std::size_t>(folderIndex)].firstChild;
+  const std::size_t length = SiblingChainLength(nodes, child);
+  for (std::size_t steps = 0; IsLink(child, nodes.size()) && steps < length && Running();
+       child = nodes[static_cast<std::size_t>(child)].nextSibling, ++steps) {
     const std::uint64_t nid = nodes[static_cast<std::size_t>(child)].nid;
     const CString typeName = store.GetFolderName(nid);
     RecordHolder full{store.GetMessageRecord(nid)};

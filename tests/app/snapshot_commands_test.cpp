@@ -468,6 +468,70 @@ TEST_F(HostileSnapshotTest, NodeLinksThatCycleStillEndTheLoadAndTheListing) {
   EXPECT_LE(ListFolder("Inbox").size(), m_contents.nodes.size());
 }
 
+// Inbox's children relinked so that the chain comes back to a node: the tree
+// shows each folder once and counts each message once, the listing gives each
+// message one row, in the order of the links.
+TEST_F(HostileSnapshotTest, SiblingLinksThatComeBackTakeEachNodeOnce) {
+  PstClass& store = *m_frame->m_pStore;
+  const auto indexOf = [&](const char* folderOrSubject) {
+    for (std::size_t i = 0; i < m_contents.nodes.size(); ++i) {
+      const std::uint64_t nid = m_contents.nodes[i].nid;
+      if (store.GetFolderName(nid) == folderOrSubject || store.ReadItemSummary(nid)->subject == folderOrSubject) {
+        return static_cast<std::int64_t>(i);
+      }
+    }
+    return std::int64_t{-1};
+  };
+  const std::int64_t inbox = indexOf("Inbox"), work = indexOf("Work"), alpha = indexOf("Alpha"),
+                     beta = indexOf("Beta");
+  ASSERT_GT(inbox, 0);
+  ASSERT_GT(work, 0);
+  ASSERT_GT(alpha, 0);
+  ASSERT_GT(beta, 0);
+  const std::string ost = m_ost.string();
+
+  struct Case {
+    const char* name;
+    std::vector<std::int64_t> chain;  // Inbox's children in link order
+    std::int64_t back;                // where the last one links
+    std::vector<std::string> tree;
+    std::uint64_t inboxCount;
+    std::vector<std::string> subjects;
+  };
+  const Case cases[] = {
+      {"folder linked to itself", {work}, work, {ost, "  Inbox", "    Work *"}, 0, {}},
+      {"folder and message in a cycle", {work, alpha}, work, {ost, "  Inbox *", "    Work *"}, 1, {"Alpha"}},
+      {"message linked to itself", {work, alpha}, alpha, {ost, "  Inbox *", "    Work *"}, 1, {"Alpha"}},
+      {"two messages in a cycle", {work, alpha, beta}, alpha, {ost, "  Inbox *", "    Work *"}, 2, {"Alpha", "Beta"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::uint8_t> bytes = m_good;
+    PatchLink(bytes, static_cast<std::size_t>(inbox), 28, c.chain.front());
+    for (std::size_t i = 0; i + 1 < c.chain.size(); ++i) {
+      PatchLink(bytes, static_cast<std::size_t>(c.chain[i]), 44, c.chain[i + 1]);
+    }
+    PatchLink(bytes, static_cast<std::size_t>(c.chain.back()), 44, c.back);
+    EXPECT_EQ(LoadBytes(bytes), std::vector<std::string>{kLoadCompleted});
+    EXPECT_EQ(TreeLines(*m_frame), c.tree);
+    HTREEITEM inboxItem = FindTreeItem(*m_frame->GetTree(), "Inbox");
+    ASSERT_NE(inboxItem, nullptr);
+    const auto& counts = m_frame->m_pStore->m_folderMessageCounts;
+    const auto counted = counts.find(inboxItem);
+    EXPECT_EQ(counted == counts.end() ? 0 : counted->second, c.inboxCount);
+
+    MessageBoxRecorder boxes;
+    ListFolder("Inbox");
+    std::vector<std::string> subjects;
+    CVantrelGridCtrl& grid = *m_frame->GetGrid();
+    for (int i = 0; i < grid.GetRowCount(); ++i) {
+      subjects.push_back(grid.GetRow(i)->GetValue(kGridColumnSubject).ToUtf8());
+    }
+    EXPECT_EQ(subjects, c.subjects);
+    EXPECT_EQ(theApp.GetProcessRunning(), 0);
+  }
+}
+
 // A recovery mode outside 1 to 3 restores the index state and builds no tree.
 TEST_F(HostileSnapshotTest, AnUnknownRecoveryModeLoadsTheIndexesWithoutATree) {
   std::vector<std::uint8_t> bytes = m_good;
