@@ -4,10 +4,11 @@
 // chooses where anything is written, and a file that does not hold what its
 // lengths and counts promise is refused before the store object is touched.
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <random>
 #include <string>
 
 #include "app/AppMessages.h"
@@ -42,14 +43,24 @@ const QString kSnapshotFilter = QStringLiteral(".TamrexOSTREC Files (*.OSTRECQOR
 void Inform(const CString& text) { AfxMessageBox(text, MB_OK | MB_ICONINFORMATION); }
 
 // A new file beside `target`, named uniquely, so that the snapshot being
-// replaced stays whole until the new one is complete. Empty when it cannot be made.
+// replaced stays whole until the new one is complete. Made like any new file
+// of the user's, so that the umask decides who may read it. Empty when it
+// cannot be made.
 std::string CreateSiblingTempFile(const std::string& target) {
-  std::string pattern = target + ".XXXXXX";
-  const int fd = mkstemp(pattern.data());
-  if (fd < 0) return std::string();
-  fchmod(fd, 0644);
-  close(fd);
-  return pattern;
+  static constexpr char kNameLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  std::mt19937 pick(std::random_device{}());
+  std::uniform_int_distribution<std::size_t> letter(0, sizeof kNameLetters - 2);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string name = target + ".";
+    for (int i = 0; i < 6; ++i) name += kNameLetters[letter(pick)];
+    const int fd = open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      close(fd);
+      return name;
+    }
+    if (errno != EEXIST) return std::string();
+  }
+  return std::string();
 }
 
 SnapshotSettings CurrentSettings() {
@@ -122,13 +133,13 @@ void CMainFrame::OnSaveSnapshot() {
     return;
   }
   WaitCursor wait;
-  const QString chosen = RunFileDialog(nullptr, {FileDialogRequest::SaveFile, QString(), QString(), kSnapshotFilter});
-  if (chosen.isEmpty()) {
+  const CString path = SaveFileChooser::ChooseSavePath(
+      nullptr, {FileDialogRequest::SaveFile, QString(), QString(), kSnapshotFilter}, CString(kSnapshotExtension));
+  if (path.IsEmpty()) {
     Inform(CString("Please select valid file path to save OST recovery snapshot."));
     theApp.SetProcessRunning(0);
     return;
   }
-  const CString path = SaveFileChooser::WithDefaultExtension(FromQString(chosen), CString(kSnapshotExtension));
   theApp.SetProcessRunning(1);
   SetOutputTab(0);
   AddLogLine(path + " file is saving for OST Recovery Snapshot.    " + LogTimeStamp());

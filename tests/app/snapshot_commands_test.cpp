@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -51,6 +52,24 @@ class FileDialogAnswer {
   ~FileDialogAnswer() { SetFileDialogHandler(m_previous); }
 
  private:
+  FileDialogHandler m_previous;
+};
+
+// Answers the file dialogs with the given paths in turn, then cancels.
+class FileDialogAnswers {
+ public:
+  explicit FileDialogAnswers(std::vector<fs::path> paths) : m_paths(std::move(paths)) {
+    m_previous = SetFileDialogHandler([this](QWidget*, const FileDialogRequest&) {
+      const std::size_t next = m_asked++;
+      return next < m_paths.size() ? QString::fromStdString(m_paths[next].string()) : QString();
+    });
+  }
+  ~FileDialogAnswers() { SetFileDialogHandler(m_previous); }
+  std::size_t Asked() const { return m_asked; }
+
+ private:
+  std::vector<fs::path> m_paths;
+  std::size_t m_asked = 0;
   FileDialogHandler m_previous;
 };
 
@@ -280,6 +299,58 @@ TEST_F(SnapshotCommandTest, WithoutAStoreTheSnapshotIsThePathAndSettingsOnly) {
   theApp.SetMailBodyOption(0);
   // Nothing else beside it: the temporary name is gone.
   EXPECT_EQ(std::distance(fs::directory_iterator(Base()), fs::directory_iterator()), 1 + (fs::exists(Base() / "TamrexOSTRecTmpv17") ? 1 : 0));
+}
+
+// A name typed without the extension names the file with it, which is
+// replaced only when the user says so; "No" brings the dialog back.
+TEST_F(SnapshotCommandTest, ANameWithoutTheExtensionAsksBeforeReplacingTheFileWithIt) {
+  m_frame->GetTree()->InsertItem(CString("run"), 0, 0, TVI_ROOT, TVI_LAST);
+  theApp.m_strOstPath = CString("/mail/box.ost");
+  const fs::path existing = Base() / "keep.OSTRECQORDAX";
+  const std::vector<std::uint8_t> old = {1, 2, 3};
+  WriteAll(existing, old);
+  const std::string question = "keep.OSTRECQORDAX already exists.\nDo you want to replace it?";
+  {
+    MessageBoxRecorder boxes(IDNO);
+    FileDialogAnswers answers({Base() / "keep"});
+    m_frame->OnCommand(ID_SAVE_SNAPSHOT);
+    EXPECT_EQ(answers.Asked(), 2u);
+    ASSERT_EQ(boxes.Texts(),
+              (std::vector<std::string>{question, "Please select valid file path to save OST recovery snapshot."}));
+    EXPECT_EQ(boxes.Boxes()[0].type, MB_YESNO | MB_ICONWARNING);
+    EXPECT_EQ(ReadAll(existing), old);
+  }
+  {
+    MessageBoxRecorder boxes(IDNO);
+    FileDialogAnswers answers({Base() / "keep", Base() / "other"});
+    m_frame->OnCommand(ID_SAVE_SNAPSHOT);
+    EXPECT_EQ(boxes.Texts(), (std::vector<std::string>{question, kSaveCompleted}));
+    EXPECT_EQ(ReadAll(existing), old);
+    EXPECT_EQ(ReadAll(Base() / "other.OSTRECQORDAX").size(), 28u + 13u);
+  }
+  {
+    MessageBoxRecorder boxes;  // answers yes
+    FileDialogAnswers answers({Base() / "keep"});
+    m_frame->OnCommand(ID_SAVE_SNAPSHOT);
+    EXPECT_EQ(boxes.Texts(), (std::vector<std::string>{question, kSaveCompleted}));
+    EXPECT_EQ(ReadAll(existing).size(), 28u + 13u);
+  }
+  EXPECT_EQ(theApp.GetProcessRunning(), 0);
+}
+
+TEST_F(SnapshotCommandTest, TheSnapshotFileTakesTheUmask) {
+  MessageBoxRecorder boxes;
+  m_frame->GetTree()->InsertItem(CString("run"), 0, 0, TVI_ROOT, TVI_LAST);
+  const fs::path snapshot = Base() / "mode.OSTRECQORDAX";
+  for (const auto& [mask, expected] : {std::pair{mode_t{077}, fs::perms{0600}}, std::pair{mode_t{022}, fs::perms{0644}},
+                                       std::pair{mode_t{027}, fs::perms{0640}}}) {
+    SCOPED_TRACE(mask);
+    const mode_t previous = umask(mask);
+    Save(snapshot);
+    umask(previous);
+    EXPECT_EQ(fs::status(snapshot).permissions(), expected);
+  }
+  EXPECT_EQ(boxes.Texts(), std::vector<std::string>(3, kSaveCompleted));
 }
 
 TEST_F(SnapshotCommandTest, RefusalsAndCancelledDialogs) {
