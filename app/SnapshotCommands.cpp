@@ -3,6 +3,7 @@
 // the busy flag. A snapshot is outside input: its recorded spill path never
 // chooses where anything is written, and a file that does not hold what its
 // lengths and counts promise is refused before the store object is touched.
+// A load succeeds only when the file it names still holds the recorded store.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -31,6 +32,7 @@
 #include "store/Pst32Class.h"
 #include "store/PstClass.h"
 #include "store/RecoverySnapshot.h"
+#include "store/SnapshotStoreCheck.h"
 
 namespace {
 
@@ -232,6 +234,12 @@ void CMainFrame::OnLoadSnapshot() {
       RestoreStoreState(*store, contents);
       AddLogLine(CString("loading OST file attributes."));
       store->LoadNamedPropertyMap();
+      // A file that no longer holds the recorded store would give a tree of
+      // made-up folders.
+      if (!IndexStateMatchesStore(*store, static_cast<std::uint32_t>(mode))) {
+        fail(CString(kLoadFailedText));
+        return;
+      }
       if (mode == 1 || mode == 2) {
         if (mode == 1) {
           ResetTreeCounters();
@@ -250,10 +258,15 @@ void CMainFrame::OnLoadSnapshot() {
       RestoreStoreState(*store, contents);
       const std::uint64_t fileLength = store->m_storeFile.GetLength();
       std::uint64_t outside = 0;
+      std::uint64_t withoutHeap = 0;
       const std::vector<DeepScanRecord>& records = store->m_deepScanRecords;
       for (std::size_t i = 0; i < records.size(); ++i) {
         if (ReachesPastFile(records[i], fileLength)) {
           ++outside;
+          continue;
+        }
+        if (!DeepRecordHoldsHeap(*store, records[i])) {
+          ++withoutHeap;
           continue;
         }
         const MessageSummary* summary = store->ReadSummaryAtOffset(records[i].heapOffset, records[i].heapLength);
@@ -262,10 +275,22 @@ void CMainFrame::OnLoadSnapshot() {
                                      static_cast<DWORD_PTR>(i)),
                         false);
       }
+      // Records outside the file or off their heaps stay in the vector but
+      // get no row; when no record is left, the file is not the recorded store.
+      if (!records.empty() && outside + withoutHeap == records.size()) {
+        fail(CString(kLoadFailedText));
+        return;
+      }
       if (outside != 0) {
         CString line;
         line.Format("%llu items of the snapshot lie outside the OST file and are not listed.",
                     static_cast<unsigned long long>(outside));
+        AddLogLine(line);
+      }
+      if (withoutHeap != 0) {
+        CString line;
+        line.Format("%llu items of the snapshot are no longer found in the OST file and are not listed.",
+                    static_cast<unsigned long long>(withoutHeap));
         AddLogLine(line);
       }
       const long long rows = m_pGrid ? m_pGrid->GetRowCount() : 0;
