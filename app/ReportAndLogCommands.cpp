@@ -42,14 +42,14 @@ void CMainFrame::OnExportList() {
   }
   WaitCursor wait;
   // The filter's pattern has no point, so any name ending in "html" shows.
-  const QString chosen =
-      RunFileDialog(this, {FileDialogRequest::SaveFile, QString(), QString(), QStringLiteral(".HTML Files (*.html) (*html)")});
-  if (chosen.isEmpty()) {
+  const CString path = SaveFileChooser::ChooseSavePath(
+      this, {FileDialogRequest::SaveFile, QString(), QString(), QStringLiteral(".HTML Files (*.html) (*html)")},
+      CString("HTML"));
+  if (path.IsEmpty()) {
     theApp.SetProcessRunning(0);
     Inform("Please select valid HTML path to save the data.");
     return;
   }
-  const CString path = SaveFileChooser::WithDefaultExtension(FromQString(chosen), CString("HTML"));
   theApp.SetProcessRunning(1);
   SendMessageW(this, WM_SET_OUTPUT_TAB, 0, 0);
   CStdioFile file;

@@ -1,7 +1,10 @@
 #include "app/SaveFileChooser.h"
 
+#include <QFileInfo>
+
 #include "app/FileDialogs.h"
 #include "app/QtString.h"
+#include "platform/MessageBox.h"
 
 namespace {
 constexpr UINT OFN_OVERWRITEPROMPT = 0x2;
@@ -18,6 +21,19 @@ SaveFileChooser::~SaveFileChooser() = default;
 CString SaveFileChooser::WithDefaultExtension(const CString& path, const CString& extension) {
   if (path.IsEmpty() || extension.IsEmpty() || NameOf(path).Find(u'.') >= 0) return path;
   return path + "." + extension;
+}
+
+CString SaveFileChooser::ChooseSavePath(QWidget* parent, const FileDialogRequest& request, const CString& extension) {
+  for (;;) {
+    const QString chosen = RunFileDialog(parent, request);
+    if (chosen.isEmpty()) return CString();
+    const CString path = WithDefaultExtension(FromQString(chosen), extension);
+    // The dialog asked about the name as it was typed; the name with the
+    // extension is asked about here.
+    if (path == FromQString(chosen) || !QFileInfo::exists(ToQString(path))) return path;
+    const CString question = NameOf(path) + " already exists.\nDo you want to replace it?";
+    if (AfxMessageBox(question, MB_YESNO | MB_ICONWARNING) == IDYES) return path;
+  }
 }
 
 CString SaveFileChooser::ToDialogFilter(const char16_t* filter) {
@@ -43,10 +59,11 @@ BOOL SaveFileChooser::ShowSaveDialog(const char16_t* filter, const char16_t* def
   m_request.title = title;
   m_request.flags = OFN_OVERWRITEPROMPT;
 
-  const QString chosen = RunFileDialog(nullptr, {FileDialogRequest::SaveFile, title ? ToQString(CString(title)) : QString(),
-                                                 QString(), ToQString(ToDialogFilter(filter))});
-  if (chosen.isEmpty()) return FALSE;
-  const CString path = WithDefaultExtension(FromQString(chosen), defaultExtension ? CString(defaultExtension) : CString());
+  const CString path = ChooseSavePath(nullptr,
+                                      {FileDialogRequest::SaveFile, title ? ToQString(CString(title)) : QString(),
+                                       QString(), ToQString(ToDialogFilter(filter))},
+                                      defaultExtension ? CString(defaultExtension) : CString());
+  if (path.IsEmpty()) return FALSE;
   // A path the buffer cannot hold fails as the system dialog does.
   if (path.GetLength() >= kBufferChars) return FALSE;
   m_strFileName = path;

@@ -3,11 +3,13 @@
 // the busy flag. A snapshot is outside input: its recorded spill path never
 // chooses where anything is written, and a file that does not hold what its
 // lengths and counts promise is refused before the store object is touched.
+// A load succeeds only when the file it names still holds the recorded store.
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <random>
 #include <string>
 
 #include "app/AppMessages.h"
@@ -30,6 +32,7 @@
 #include "store/Pst32Class.h"
 #include "store/PstClass.h"
 #include "store/RecoverySnapshot.h"
+#include "store/SnapshotStoreCheck.h"
 
 namespace {
 
@@ -42,14 +45,24 @@ const QString kSnapshotFilter = QStringLiteral(".TamrexOSTREC Files (*.OSTRECQOR
 void Inform(const CString& text) { AfxMessageBox(text, MB_OK | MB_ICONINFORMATION); }
 
 // A new file beside `target`, named uniquely, so that the snapshot being
-// replaced stays whole until the new one is complete. Empty when it cannot be made.
+// replaced stays whole until the new one is complete. Made like any new file
+// of the user's, so that the umask decides who may read it. Empty when it
+// cannot be made.
 std::string CreateSiblingTempFile(const std::string& target) {
-  std::string pattern = target + ".XXXXXX";
-  const int fd = mkstemp(pattern.data());
-  if (fd < 0) return std::string();
-  fchmod(fd, 0644);
-  close(fd);
-  return pattern;
+  static constexpr char kNameLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  std::mt19937 pick(std::random_device{}());
+  std::uniform_int_distribution<std::size_t> letter(0, sizeof kNameLetters - 2);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string name = target + ".";
+    for (int i = 0; i < 6; ++i) name += kNameLetters[letter(pick)];
+    const int fd = open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      close(fd);
+      return name;
+    }
+    if (errno != EEXIST) return std::string();
+  }
+  return std::string();
 }
 
 SnapshotSettings CurrentSettings() {
@@ -122,13 +135,13 @@ void CMainFrame::OnSaveSnapshot() {
     return;
   }
   WaitCursor wait;
-  const QString chosen = RunFileDialog(nullptr, {FileDialogRequest::SaveFile, QString(), QString(), kSnapshotFilter});
-  if (chosen.isEmpty()) {
+  const CString path = SaveFileChooser::ChooseSavePath(
+      nullptr, {FileDialogRequest::SaveFile, QString(), QString(), kSnapshotFilter}, CString(kSnapshotExtension));
+  if (path.IsEmpty()) {
     Inform(CString("Please select valid file path to save OST recovery snapshot."));
     theApp.SetProcessRunning(0);
     return;
   }
-  const CString path = SaveFileChooser::WithDefaultExtension(FromQString(chosen), CString(kSnapshotExtension));
   theApp.SetProcessRunning(1);
   SetOutputTab(0);
   AddLogLine(path + " file is saving for OST Recovery Snapshot.    " + LogTimeStamp());
@@ -221,6 +234,12 @@ void CMainFrame::OnLoadSnapshot() {
       RestoreStoreState(*store, contents);
       AddLogLine(CString("loading OST file attributes."));
       store->LoadNamedPropertyMap();
+      // A file that no longer holds the recorded store would give a tree of
+      // made-up folders.
+      if (!IndexStateMatchesStore(*store, static_cast<std::uint32_t>(mode))) {
+        fail(CString(kLoadFailedText));
+        return;
+      }
       if (mode == 1 || mode == 2) {
         if (mode == 1) {
           ResetTreeCounters();
@@ -239,10 +258,15 @@ void CMainFrame::OnLoadSnapshot() {
       RestoreStoreState(*store, contents);
       const std::uint64_t fileLength = store->m_storeFile.GetLength();
       std::uint64_t outside = 0;
+      std::uint64_t withoutHeap = 0;
       const std::vector<DeepScanRecord>& records = store->m_deepScanRecords;
       for (std::size_t i = 0; i < records.size(); ++i) {
         if (ReachesPastFile(records[i], fileLength)) {
           ++outside;
+          continue;
+        }
+        if (!DeepRecordHoldsHeap(*store, records[i])) {
+          ++withoutHeap;
           continue;
         }
         const MessageSummary* summary = store->ReadSummaryAtOffset(records[i].heapOffset, records[i].heapLength);
@@ -251,10 +275,22 @@ void CMainFrame::OnLoadSnapshot() {
                                      static_cast<DWORD_PTR>(i)),
                         false);
       }
+      // Records outside the file or off their heaps stay in the vector but
+      // get no row; when no record is left, the file is not the recorded store.
+      if (!records.empty() && outside + withoutHeap == records.size()) {
+        fail(CString(kLoadFailedText));
+        return;
+      }
       if (outside != 0) {
         CString line;
         line.Format("%llu items of the snapshot lie outside the OST file and are not listed.",
                     static_cast<unsigned long long>(outside));
+        AddLogLine(line);
+      }
+      if (withoutHeap != 0) {
+        CString line;
+        line.Format("%llu items of the snapshot are no longer found in the OST file and are not listed.",
+                    static_cast<unsigned long long>(withoutHeap));
         AddLogLine(line);
       }
       const long long rows = m_pGrid ? m_pGrid->GetRowCount() : 0;

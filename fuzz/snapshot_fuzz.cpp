@@ -1,9 +1,13 @@
 // Any bytes as a recovery snapshot: the reader, then for an accepted file the
-// spill copy, the restore into a store object and a second write and read,
-// which must give back the same nodes and Deep records.
+// spill copy, the restore into a store object, the check of the named store
+// (the input itself stands for it) and a second write and read, which must
+// give back the same nodes and Deep records.
+#include <algorithm>
+
 #include "fuzz/StoreFuzzSupport.h"
 #include "platform/File.h"
 #include "store/RecoverySnapshot.h"
+#include "store/SnapshotStoreCheck.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzInputFile input(data, size);
@@ -22,6 +26,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   RestoreStoreState(store, contents);
   store.LookupBlock(contents.mapPairs.empty() ? 0 : contents.mapPairs.front().key);
+  store.m_nFileType = static_cast<int>(contents.settings.fileType);
+  OpenFuzzInput(store, data, size);
+  IndexStateMatchesStore(store, contents.settings.recoveryMode);
+  const std::size_t deepChecks = std::min(contents.deepRecords.size(), kMaxNodesPerInput);
+  for (std::size_t i = 0; i < deepChecks; ++i) DeepRecordHoldsHeap(store, contents.deepRecords[i]);
 
   CFile out;
   if (!out.Open(again.path(), CFile::modeReadWrite)) return 0;

@@ -33,12 +33,16 @@ std::uint32_t StoreCrc(std::span<const std::uint8_t> bytes) {
   return crc;
 }
 
-bool IsSoundStoreHeader(std::span<const std::uint8_t> header, bool ansi) {
+bool IsStoreHeaderOfKind(std::span<const std::uint8_t> header, bool ansi) {
   using namespace storelayout;
   const std::size_t needed = ansi ? kAnsiHeaderSize : kUnicodeHeaderSize;
   if (header.size() < needed || GetLe32(header.data()) != kMagic) return false;
   const std::uint16_t version = GetLe16(header.data() + kVersionOffset);
-  if (ansi ? version != 14 && version != 15 : version < 21) return false;
+  return ansi ? version == 14 || version == 15 : version >= 21;
+}
+
+bool IsSoundStoreHeader(std::span<const std::uint8_t> header, bool ansi) {
+  if (!IsStoreHeaderOfKind(header, ansi)) return false;
   if (GetLe32(header.data() + kPartialCrcOffset) != StoreCrc(header.subspan(kCrcStart, kPartialCrcLength))) {
     return false;
   }

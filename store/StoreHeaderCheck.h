@@ -15,3 +15,7 @@ std::uint32_t StoreCrc(std::span<const std::uint8_t> bytes);
 // headers (version 14 or 15) carry one CRC, Unicode headers (version 21 or
 // more) two.
 bool IsSoundStoreHeader(std::span<const std::uint8_t> header, bool ansi);
+
+// The magic and a version of the store's kind, whatever the CRCs say: a
+// Standard scan reads a store whose header CRCs are broken.
+bool IsStoreHeaderOfKind(std::span<const std::uint8_t> header, bool ansi);

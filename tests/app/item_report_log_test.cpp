@@ -43,7 +43,10 @@ class ReportAndLogTest : public FrameTest {
     ASSERT_TRUE(m_out.isValid());
     m_previousDialog = SetFileDialogHandler([this](QWidget*, const FileDialogRequest& request) {
       m_requests.push_back(request);
-      return m_answer;
+      if (m_queued.empty()) return m_answer;
+      const QString next = m_queued.front();
+      m_queued.erase(m_queued.begin());
+      return next;
     });
     m_frame->m_pLogList->DeleteAllItems();
   }
@@ -66,6 +69,7 @@ class ReportAndLogTest : public FrameTest {
 
   QTemporaryDir m_out;
   QString m_answer;
+  std::vector<QString> m_queued;  // answered first, one per dialog, before m_answer
   std::vector<FileDialogRequest> m_requests;
   FileDialogHandler m_previousDialog;
   MessageBoxRecorder m_boxes;
@@ -176,6 +180,48 @@ TEST_F(ReportAndLogTest, LogRefusalsAndFailuresShowTheirTexts) {
                                                        std::strerror(ENOSPC)}));
   EXPECT_EQ(m_frame->m_pLogList->GetItemCount(), 1);  // nothing claimed a save
   EXPECT_EQ(theApp.GetProcessRunning(), 0);
+}
+
+// A name typed without the extension names the file with it: the report or
+// log replaces that file only when the user says so; "No" brings the dialog back.
+TEST_F(ReportAndLogTest, ANameWithoutTheExtensionAsksBeforeReplacingTheFileWithIt) {
+  m_frame->m_pTree->InsertItem(CString("Root"), 0, 0);
+  m_frame->AddLogLine(CString("Entry"));
+  AddGridRow({"1", "", "", "Ann", "Hello", "5/21/2018"});
+  struct Case {
+    UINT command;
+    const char* typed;
+    const char* existing;
+    std::string cancelled;  // what the command shows when the dialog is cancelled
+  };
+  for (const Case& c : {Case{ID_EXPORT_LIST, "report", "report.HTML", "Please select valid HTML path to save the data."},
+                        Case{ID_SAVE_LOG, "run", "run.txt", std::strerror(ENOENT)}}) {
+    SCOPED_TRACE(c.existing);
+    {
+      std::ofstream(Out(c.existing)) << "old";
+    }
+    const std::string question = std::string(c.existing) + " already exists.\nDo you want to replace it?";
+    {
+      MessageBoxRecorder boxes(IDNO);
+      m_answer.clear();
+      m_queued = {QString::fromStdString(Out(c.typed))};
+      const std::size_t before = m_requests.size();
+      m_frame->OnCommand(c.command);
+      EXPECT_EQ(m_requests.size() - before, 2u);
+      ASSERT_EQ(boxes.Texts(), (std::vector<std::string>{question, c.cancelled}));
+      EXPECT_EQ(boxes.Boxes()[0].type, MB_YESNO | MB_ICONWARNING);
+      EXPECT_EQ(ReadBytes(Out(c.existing)), "old");
+    }
+    {
+      MessageBoxRecorder boxes;  // answers yes
+      m_queued = {QString::fromStdString(Out(c.typed))};
+      m_frame->OnCommand(c.command);
+      ASSERT_FALSE(boxes.Texts().empty());
+      EXPECT_EQ(boxes.Texts()[0], question);
+      EXPECT_NE(ReadBytes(Out(c.existing)), "old");
+    }
+    EXPECT_EQ(theApp.GetProcessRunning(), 0);
+  }
 }
 
 TEST(SaveFileChooserTest, DefaultExtensionOnlyWhenTheNameHasNone) {

@@ -5,10 +5,14 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <optional>
 
 #include "RecoveryTestSupport.h"
 #include "app/AppMessages.h"
@@ -54,6 +58,24 @@ class FileDialogAnswer {
   FileDialogHandler m_previous;
 };
 
+// Answers the file dialogs with the given paths in turn, then cancels.
+class FileDialogAnswers {
+ public:
+  explicit FileDialogAnswers(std::vector<fs::path> paths) : m_paths(std::move(paths)) {
+    m_previous = SetFileDialogHandler([this](QWidget*, const FileDialogRequest&) {
+      const std::size_t next = m_asked++;
+      return next < m_paths.size() ? QString::fromStdString(m_paths[next].string()) : QString();
+    });
+  }
+  ~FileDialogAnswers() { SetFileDialogHandler(m_previous); }
+  std::size_t Asked() const { return m_asked; }
+
+ private:
+  std::vector<fs::path> m_paths;
+  std::size_t m_asked = 0;
+  FileDialogHandler m_previous;
+};
+
 std::vector<std::string> RowTexts(CVantrelGridCtrl& grid) {
   std::vector<std::string> rows;
   for (int i = 0; i < grid.GetRowCount(); ++i) {
@@ -93,7 +115,7 @@ class SnapshotCommandTest : public FrameTest {
   fs::path TempFolder() { return fs::path(theApp.GetTempFolderPath().ToUtf8()); }
 
   // Inbox with two notes and a sub-folder "Work" with one.
-  fs::path BuildStore(bool damageIndexes = false) {
+  fs::path BuildStore(bool damageIndexes = false, const std::function<void(fixtures::BuiltStore&)>& damage = {}) {
     fixtures::MessageStoreBuilder b({.layout = fixtures::Layout::Unicode, .encryption = fixtures::Encryption::None});
     const std::uint32_t inbox = b.AddFolder(u"Inbox");
     const std::uint32_t work = b.AddFolder(u"Work", inbox);
@@ -110,6 +132,7 @@ class SnapshotCommandTest : public FrameTest {
       fixtures::ZeroPage(built, built.nbtRoot.ib);
       fixtures::ZeroPage(built, built.bbtRoot.ib);
     }
+    if (damage) damage(built);
     const fs::path path = Base() / "items.ost";
     fixtures::WriteImageFile(path, built.image);
     return path;
@@ -257,6 +280,123 @@ TEST_F(SnapshotCommandTest, DeepRunComesBackAsTheSameRows) {
   EXPECT_EQ(theApp.GetProcessRunning(), 0);
 }
 
+// Damage the run read around does not refuse its snapshot: a Standard run over
+// a header whose CRCs are broken, an Advanced run over a store without a
+// header, a root folder whose heap is gone after the save.
+TEST_F(SnapshotCommandTest, DamageTheRunReadAroundStillLoads) {
+  struct Case {
+    const char* name;
+    int mode;
+    std::function<void(fixtures::BuiltStore&)> damage;
+  };
+  const Case cases[] = {
+      {"header CRCs broken", 1,
+       [](fixtures::BuiltStore& built) {
+         fixtures::BreakHeaderCrc(built, fixtures::HeaderCrc::Partial);
+         fixtures::BreakHeaderCrc(built, fixtures::HeaderCrc::Full);
+       }},
+      {"no header", 2, [](fixtures::BuiltStore& built) { fixtures::FillBytes(built.image, 0, 564, 0); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MessageBoxRecorder boxes;
+    const fs::path ost = BuildStore(false, c.damage);
+    RunOpen({.ostPath = ost.string(), .mode = c.mode, .encryption = 0});
+    const std::vector<std::string> tree = TreeLines(*m_frame);
+    ASSERT_NE(FindTreeItem(*m_frame->GetTree(), "Work"), nullptr);
+    const fs::path snapshot = Base() / "damaged.OSTRECQORDAX";
+    Save(snapshot);
+    boxes.Clear();
+    Load(snapshot);
+    EXPECT_EQ(boxes.Texts(), std::vector<std::string>{kLoadCompleted});
+    EXPECT_EQ(TreeLines(*m_frame), tree);
+    m_frame->GetTree()->DeleteAllItems();
+  }
+
+  // The root folder's heap gone after the save: the folders below still read.
+  MessageBoxRecorder boxes;
+  const fs::path ost = BuildStore();
+  RunOpen({.ostPath = ost.string(), .encryption = 0});
+  const std::vector<std::string> tree = TreeLines(*m_frame);
+  const fs::path snapshot = Base() / "root.OSTRECQORDAX";
+  Save(snapshot);
+  const std::optional<BlockInfo> rootBlock = m_frame->m_pStore->GetNodeDataBlock(0x122);
+  ASSERT_TRUE(rootBlock.has_value());
+  std::vector<std::uint8_t> image = ReadAll(ost);
+  ASSERT_LE(rootBlock->offset + rootBlock->size, image.size());
+  std::fill_n(image.begin() + static_cast<std::ptrdiff_t>(rootBlock->offset), rootBlock->size, 0);
+  WriteAll(ost, image);
+  boxes.Clear();
+  Load(snapshot);
+  EXPECT_EQ(boxes.Texts(), std::vector<std::string>{kLoadCompleted});
+  EXPECT_EQ(TreeLines(*m_frame), tree);
+}
+
+// Deep records whose offsets no longer start a heap are left out and counted;
+// when none does, the file is not the store of the snapshot and the load fails.
+TEST_F(SnapshotCommandTest, DeepRecordsThatNoLongerStartAHeapAreLeftOut) {
+  MessageBoxRecorder boxes;
+  const fs::path ost = BuildStore();
+  RunOpen({.ostPath = ost.string(), .mode = 3, .encryption = 0});
+  const std::vector<std::string> rows = RowTexts(*m_frame->GetGrid());
+  ASSERT_GE(rows.size(), 3u);
+  const fs::path snapshot = Base() / "deep.OSTRECQORDAX";
+  Save(snapshot);
+  const std::vector<std::uint8_t> good = ReadAll(snapshot);
+  RecoverySnapshot contents;
+  {
+    CFile file;
+    ASSERT_TRUE(file.Open(snapshot.string(), CFile::modeRead));
+    ASSERT_EQ(ReadRecoverySnapshot(file, contents), SnapshotReadResult::Ok);
+  }
+  const std::size_t recordsAt = good.size() - 12 * contents.deepRecords.size();
+  const std::size_t listed = static_cast<std::size_t>(m_frame->GetGrid()->GetRow(0)->GetData());
+  auto shifted = [&](const std::vector<std::size_t>& which) {
+    std::vector<std::uint8_t> bytes = good;
+    for (const std::size_t i : which) PutLe64(bytes.data() + recordsAt + 12 * i, contents.deepRecords[i].heapOffset + 1);
+    return bytes;
+  };
+
+  // One listed record moved off its heap: the others are listed as before.
+  WriteAll(snapshot, shifted({listed}));
+  boxes.Clear();
+  Load(snapshot);
+  EXPECT_EQ(boxes.Texts(), std::vector<std::string>{kLoadCompleted});
+  EXPECT_EQ(m_frame->GetGrid()->GetRowCount(), static_cast<int>(rows.size()) - 1);
+  for (int r = 0; r < m_frame->GetGrid()->GetRowCount(); ++r) EXPECT_NE(m_frame->GetGrid()->GetRow(r)->GetData(), listed);
+  const std::vector<std::string> lines = LogLines(*m_frame);
+  EXPECT_NE(std::find(lines.begin(), lines.end(),
+                      "1 items of the snapshot are no longer found in the OST file and are not listed."),
+            lines.end());
+  EXPECT_EQ(m_frame->m_pStore->m_deepScanRecords.size(), contents.deepRecords.size());
+
+  // None left on a heap: every record moved, the file zeroed, the file a short text.
+  std::vector<std::size_t> all(contents.deepRecords.size());
+  for (std::size_t i = 0; i < all.size(); ++i) all[i] = i;
+  const std::vector<std::uint8_t> image = ReadAll(ost);
+  const std::string note = "Not a mail store, just 39 bytes of text";
+  struct Case {
+    const char* name;
+    std::vector<std::uint8_t> snapshot;
+    std::vector<std::uint8_t> ost;
+  };
+  const Case cases[] = {
+      {"every record moved", shifted(all), image},
+      {"the file zeroed", good, std::vector<std::uint8_t>(image.size(), 0)},
+      {"the file a short text", good, std::vector<std::uint8_t>(note.begin(), note.end())},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteAll(snapshot, c.snapshot);
+    WriteAll(ost, c.ost);
+    boxes.Clear();
+    Load(snapshot);
+    EXPECT_EQ(boxes.Texts(), std::vector<std::string>{kLoadFailed});
+    EXPECT_EQ(LogLines(*m_frame).back(), kLoadFailed);
+    ExpectFailedLoadState();
+  }
+}
+
 TEST_F(SnapshotCommandTest, WithoutAStoreTheSnapshotIsThePathAndSettingsOnly) {
   MessageBoxRecorder boxes;
   m_frame->GetTree()->InsertItem(CString("run"), 0, 0, TVI_ROOT, TVI_LAST);
@@ -280,6 +420,58 @@ TEST_F(SnapshotCommandTest, WithoutAStoreTheSnapshotIsThePathAndSettingsOnly) {
   theApp.SetMailBodyOption(0);
   // Nothing else beside it: the temporary name is gone.
   EXPECT_EQ(std::distance(fs::directory_iterator(Base()), fs::directory_iterator()), 1 + (fs::exists(Base() / "TamrexOSTRecTmpv17") ? 1 : 0));
+}
+
+// A name typed without the extension names the file with it, which is
+// replaced only when the user says so; "No" brings the dialog back.
+TEST_F(SnapshotCommandTest, ANameWithoutTheExtensionAsksBeforeReplacingTheFileWithIt) {
+  m_frame->GetTree()->InsertItem(CString("run"), 0, 0, TVI_ROOT, TVI_LAST);
+  theApp.m_strOstPath = CString("/mail/box.ost");
+  const fs::path existing = Base() / "keep.OSTRECQORDAX";
+  const std::vector<std::uint8_t> old = {1, 2, 3};
+  WriteAll(existing, old);
+  const std::string question = "keep.OSTRECQORDAX already exists.\nDo you want to replace it?";
+  {
+    MessageBoxRecorder boxes(IDNO);
+    FileDialogAnswers answers({Base() / "keep"});
+    m_frame->OnCommand(ID_SAVE_SNAPSHOT);
+    EXPECT_EQ(answers.Asked(), 2u);
+    ASSERT_EQ(boxes.Texts(),
+              (std::vector<std::string>{question, "Please select valid file path to save OST recovery snapshot."}));
+    EXPECT_EQ(boxes.Boxes()[0].type, MB_YESNO | MB_ICONWARNING);
+    EXPECT_EQ(ReadAll(existing), old);
+  }
+  {
+    MessageBoxRecorder boxes(IDNO);
+    FileDialogAnswers answers({Base() / "keep", Base() / "other"});
+    m_frame->OnCommand(ID_SAVE_SNAPSHOT);
+    EXPECT_EQ(boxes.Texts(), (std::vector<std::string>{question, kSaveCompleted}));
+    EXPECT_EQ(ReadAll(existing), old);
+    EXPECT_EQ(ReadAll(Base() / "other.OSTRECQORDAX").size(), 28u + 13u);
+  }
+  {
+    MessageBoxRecorder boxes;  // answers yes
+    FileDialogAnswers answers({Base() / "keep"});
+    m_frame->OnCommand(ID_SAVE_SNAPSHOT);
+    EXPECT_EQ(boxes.Texts(), (std::vector<std::string>{question, kSaveCompleted}));
+    EXPECT_EQ(ReadAll(existing).size(), 28u + 13u);
+  }
+  EXPECT_EQ(theApp.GetProcessRunning(), 0);
+}
+
+TEST_F(SnapshotCommandTest, TheSnapshotFileTakesTheUmask) {
+  MessageBoxRecorder boxes;
+  m_frame->GetTree()->InsertItem(CString("run"), 0, 0, TVI_ROOT, TVI_LAST);
+  const fs::path snapshot = Base() / "mode.OSTRECQORDAX";
+  for (const auto& [mask, expected] : {std::pair{mode_t{077}, fs::perms{0600}}, std::pair{mode_t{022}, fs::perms{0644}},
+                                       std::pair{mode_t{027}, fs::perms{0640}}}) {
+    SCOPED_TRACE(mask);
+    const mode_t previous = umask(mask);
+    Save(snapshot);
+    umask(previous);
+    EXPECT_EQ(fs::status(snapshot).permissions(), expected);
+  }
+  EXPECT_EQ(boxes.Texts(), std::vector<std::string>(3, kSaveCompleted));
 }
 
 TEST_F(SnapshotCommandTest, RefusalsAndCancelledDialogs) {
@@ -360,6 +552,17 @@ class HostileSnapshotTest : public SnapshotCommandTest {
     out.insert(out.end(), m_good.begin() + static_cast<std::ptrdiff_t>(m_spillPathAt + 4 + m_contents.spillPath.size()),
                m_good.end());
     return out;
+  }
+  std::vector<std::uint8_t> WithOstPath(std::vector<std::uint8_t> bytes, const std::string& path) const {
+    std::vector<std::uint8_t> out(4);
+    PutLe32(out.data(), static_cast<std::uint32_t>(path.size()));
+    out.insert(out.end(), path.begin(), path.end());
+    out.insert(out.end(), bytes.begin() + 4 + static_cast<std::ptrdiff_t>(m_contents.ostPath.size()), bytes.end());
+    return out;
+  }
+  std::vector<std::uint8_t> WithMode(std::vector<std::uint8_t> bytes, std::uint32_t mode) const {
+    PutLe32(bytes.data() + 4 + m_contents.ostPath.size() + 12, mode);
+    return bytes;
   }
   void PatchLink(std::vector<std::uint8_t>& bytes, std::size_t node, std::size_t field, std::int64_t value) const {
     PutLe64(bytes.data() + m_nodesAt + 8 + 52 * node + field, static_cast<std::uint64_t>(value));
@@ -543,6 +746,34 @@ TEST_F(HostileSnapshotTest, AnUnknownRecoveryModeLoadsTheIndexesWithoutATree) {
   ASSERT_NE(m_frame->m_pStore, nullptr);
   EXPECT_EQ(m_frame->m_pStore->m_nodes.size(), m_contents.nodes.size());
   EXPECT_EQ(LogLines(*m_frame).back(), kLoadCompleted);
+}
+
+// The file the snapshot names is no longer the store it was taken of: the
+// load fails instead of showing made-up folders as a completed load.
+TEST_F(HostileSnapshotTest, AFileThatIsNoLongerTheRecordedStoreFailsTheLoad) {
+  fixtures::MessageStoreBuilder other({.layout = fixtures::Layout::Unicode, .encryption = fixtures::Encryption::Permute});
+  other.AddFolder(u"Elsewhere");
+  const fs::path otherStore = Base() / "other.ost";
+  fixtures::WriteImageFile(otherStore, other.Build().image);
+  const fs::path text = Base() / "note.txt";
+  const std::string note = "Not a mail store, just 39 bytes of text";
+  ASSERT_EQ(note.size(), 39u);
+  WriteAll(text, std::vector<std::uint8_t>(note.begin(), note.end()));
+  for (const std::uint32_t mode : {1u, 2u}) {
+    for (const fs::path& named : {text, otherStore, fs::path(SamplePath("pstsdk/test_unicode.pst"))}) {
+      SCOPED_TRACE(std::to_string(mode) + " " + named.string());
+      EXPECT_EQ(LoadBytes(WithOstPath(WithMode(m_good, mode), named.string())), std::vector<std::string>{kLoadFailed});
+      const std::vector<std::string> lines = LogLines(*m_frame);
+      ASSERT_GE(lines.size(), 2u);
+      EXPECT_EQ(lines[lines.size() - 2], "loading OST file attributes.");
+      EXPECT_EQ(lines.back(), kLoadFailed);
+      EXPECT_EQ(theApp.m_nRecoveryMode, static_cast<int>(mode));
+      ExpectFailedLoadState();
+    }
+  }
+  // The store it was taken of still loads.
+  EXPECT_EQ(LoadBytes(WithMode(m_good, 2)), std::vector<std::string>{kLoadCompleted});
+  EXPECT_NE(FindTreeItem(*m_frame->GetTree(), "Work"), nullptr);
 }
 
 TEST_F(HostileSnapshotTest, AnOstFileThatIsGoneIsNamedInTheMessage) {

@@ -1,0 +1,166 @@
+#include "store/SnapshotStoreCheck.h"
+
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "store/ByteOrder.h"
+#include "store/HeapOnNode.h"
+#include "store/PstClass.h"
+#include "store/StoreHeaderCheck.h"
+
+namespace {
+
+constexpr std::uint32_t kStandardMode = 1;
+constexpr std::uint32_t kAdvancedMode = 2;
+constexpr int kNidTypeNormalFolder = 2;
+constexpr int kNidTypeSearchFolder = 3;
+
+bool IsLinkOf(std::int64_t link, const std::vector<NodeEntry>& nodes) {
+  return link >= 0 && static_cast<std::uint64_t>(link) < nodes.size();
+}
+
+bool IsFolder(const NodeEntry& node) {
+  const int type = PstClass::GetNidType(node.nid);
+  return type == kNidTypeNormalFolder || type == kNidTypeSearchFolder;
+}
+
+bool IsOwnParent(const NodeEntry& node) { return node.nid == static_cast<std::uint64_t>(node.parentNid); }
+
+// The node the tree is built from, chosen as the tree builder chooses it; for
+// Advanced runs also the node whose children "Lost & Found" shows.
+struct TreeStart {
+  std::optional<std::size_t> root;
+  std::optional<std::size_t> lostAndFound;
+};
+
+TreeStart FindTreeStart(const std::vector<NodeEntry>& nodes, std::uint32_t recoveryMode) {
+  for (std::size_t i = 0; i < nodes.size(); ++i) {
+    if (nodes[i].nid == 0 || !IsOwnParent(nodes[i])) continue;
+    if (recoveryMode == kStandardMode) return {i, std::nullopt};
+    if (IsLinkOf(nodes[i].firstChild, nodes)) return {i, std::size_t{0}};
+  }
+  if (recoveryMode == kStandardMode) return {};
+  for (std::size_t i = 0; i < nodes.size(); ++i) {
+    if (IsOwnParent(nodes[i])) return {std::nullopt, i};
+  }
+  return {};
+}
+
+// The folder's property context, in one block or spread over a data tree,
+// parses from the bytes the restored maps lead to.
+bool FolderContextReads(PstClass& store, const NodeEntry& node) {
+  const BlockInfo* found = store.LookupBlock(node.dataBid);
+  if (found == nullptr) return false;
+  const BlockInfo block = *found;
+  const std::uint64_t at = store.AdjustOffset(block.offset);
+  if (at > store.m_fileLength) return false;
+  PropertyRow* rows = nullptr;
+  // A data tree's root is recognised as stored, as the item reader does.
+  MallocBuffer stored = AllocateBuffer(block.size);
+  if (!stored) return false;
+  store.ReadStoreAt(at, stored.get(), block.size);
+  if (block.size > 4 && GetLe16(stored.get()) == ltp::kDataTreeWord) {
+    rows = store.ParseMultiBlockContext(store.m_namedProperties.get(), stored.release(), block.size, nullptr);
+  } else {
+    rows = store.ReadPropertyContext(store.m_namedProperties.get(), node.dataBid, nullptr);
+  }
+  PstClass::FreePropertyRows(rows);
+  return rows != nullptr;
+}
+
+// Walks the folders below the nodes the tree starts from, nearest first and
+// each once whatever the links say, until one whose context reads.
+class FolderProbe {
+ public:
+  explicit FolderProbe(PstClass& store) : m_store(store), m_queued(store.m_nodes.size(), false) {}
+
+  // Queues the node itself (when `withSelf`) or the folders directly below it.
+  void Start(std::size_t index, bool withSelf) {
+    if (withSelf) {
+      Queue(index);
+    } else {
+      QueueFoldersBelow(index);
+    }
+  }
+  bool SomeReads() {
+    for (std::size_t next = 0; next < m_queue.size(); ++next) {
+      const std::size_t index = m_queue[next];
+      const NodeEntry& node = m_store.m_nodes[index];
+      // Only a start node may be another kind (the placeholder): the tree shows what lies below it.
+      if (IsFolder(node)) {
+        m_sawFolder = true;
+        if (FolderContextReads(m_store, node)) return true;
+      }
+      QueueFoldersBelow(index);
+    }
+    return false;
+  }
+  // Whether any folder was there to read.
+  bool SawFolder() const { return m_sawFolder; }
+
+ private:
+  void Queue(std::size_t index) {
+    if (m_queued[index]) return;
+    m_queued[index] = true;
+    m_queue.push_back(index);
+  }
+  void QueueFoldersBelow(std::size_t index) {
+    const std::vector<NodeEntry>& nodes = m_store.m_nodes;
+    // A sibling chain that comes round again ends at a node already queued.
+    for (std::int64_t child = nodes[index].firstChild; IsLinkOf(child, nodes);
+         child = nodes[static_cast<std::size_t>(child)].nextSibling) {
+      const std::size_t at = static_cast<std::size_t>(child);
+      if (m_queued[at]) break;
+      if (IsFolder(nodes[at])) {
+        Queue(at);
+      } else {
+        m_queued[at] = true;
+      }
+    }
+  }
+
+  PstClass& m_store;
+  std::vector<bool> m_queued;
+  std::vector<std::size_t> m_queue;
+  bool m_sawFolder = false;
+};
+
+bool HeaderOfRecordedKind(PstClass& store) {
+  const bool ansi = store.m_nFileType == 1;
+  std::uint8_t header[storelayout::kUnicodeHeaderSize] = {};
+  const std::size_t size = ansi ? storelayout::kAnsiHeaderSize : storelayout::kUnicodeHeaderSize;
+  const std::uint64_t at = store.m_baseOffset > 0 ? static_cast<std::uint64_t>(store.m_baseOffset) : 0;
+  store.ReadStoreAt(at, header, size);
+  return IsStoreHeaderOfKind(std::span<const std::uint8_t>(header, size), ansi);
+}
+
+}  // namespace
+
+bool IndexStateMatchesStore(PstClass& store, std::uint32_t recoveryMode) {
+  if (recoveryMode != kStandardMode && recoveryMode != kAdvancedMode) return true;
+  try {
+    if (recoveryMode == kStandardMode && !HeaderOfRecordedKind(store)) return false;
+    const TreeStart start = FindTreeStart(store.m_nodes, recoveryMode);
+    FolderProbe probe(store);
+    if (start.root) probe.Start(*start.root, true);
+    // Without a root folder that has children, the top item and "Lost & Found" stand for one node.
+    if (start.lostAndFound) probe.Start(*start.lostAndFound, !start.root);
+    return probe.SomeReads() || !probe.SawFolder();
+  } catch (...) {
+    return false;
+  }
+}
+
+bool DeepRecordHoldsHeap(PstClass& store, const DeepScanRecord& record) {
+  try {
+    const std::uint64_t length = store.StoreSource().GetLength();
+    std::uint8_t start[4] = {};
+    if (record.heapOffset > length || length - record.heapOffset < sizeof start) return false;
+    store.ReadStoreAt(record.heapOffset, start, sizeof start);
+    store.DecodeBlock(0, start, sizeof start, store.m_nCryptMethod);
+    return GetLe16(start + 2) == ltp::kPropertyContextSignature;
+  } catch (...) {
+    return false;
+  }
+}
