@@ -2,7 +2,8 @@
 // generated stores of 200 MB, 2 GB and OSTREC_NODE_LOOKUP_STORE_GB (default 8)
 // GB, opened in Standard mode as the application opens them; on the biggest
 // folder, each message's name and summary as the folder listing reads them,
-// and its record as the preview reads it, in microseconds per message.
+// and its record as the preview reads it, in microseconds per message, with
+// the memory of the node vector and of its id index.
 // OSTREC_NODE_LOOKUP_SAMPLE caps the messages timed per pass (the whole folder
 // unless set). Not run in CI: each store is written into the temporary folder
 // and deleted after its runs unless OSTREC_KEEP_NODE_LOOKUP_STORES is set.
@@ -112,6 +113,10 @@ void Report(benchmark::State& state, const OpenStore& open, std::size_t timed, d
   state.counters["nodes"] = static_cast<double>(open.store->m_nodes.size() - 1);
   state.counters["file_GB"] = static_cast<double>(open.facts.fileSize) / 1e9;
   state.counters["open_s"] = open.openSeconds;
+  const double nodes = static_cast<double>(open.store->m_nodes.size());
+  state.counters["id_index_MiB"] = static_cast<double>(open.store->GetNodeIdIndex().MemoryBytes()) / 1024 / 1024;
+  state.counters["id_index_bytes_per_node"] = static_cast<double>(open.store->GetNodeIdIndex().MemoryBytes()) / nodes;
+  state.counters["node_vector_MiB"] = static_cast<double>(open.store->m_nodes.capacity() * sizeof(NodeEntry)) / 1024 / 1024;
 }
 
 // The folder listing's reads of each message: its name and its summary.
