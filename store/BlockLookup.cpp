@@ -56,35 +56,41 @@ std::optional<BlockInfo> PstClass::NewNodeBlockInfo(const NodeEntry& node, std::
 }
 
 std::optional<BlockInfo> PstClass::GetNodeDataBlock(std::uint64_t nid) {
+  std::optional<BlockInfo> found;
   try {
-    for (const NodeEntry& node : m_nodes) {
-      if (node.nid != nid) continue;
-      if (std::optional<BlockInfo> info = NewNodeBlockInfo(node, node.dataBid)) return info;
-    }
+    VisitNodesWithId(nid, [&](const NodeEntry& node) {
+      found = NewNodeBlockInfo(node, node.dataBid);
+      return found.has_value();
+    });
   } catch (...) {
+    return std::nullopt;
   }
-  return std::nullopt;
+  return found;
 }
 
 std::optional<BlockInfo> PstClass::GetNodeSubnodeBlock(std::uint64_t nid) {
+  std::optional<BlockInfo> found;
   try {
-    for (const NodeEntry& node : m_nodes) {
-      if (node.nid != nid) continue;
-      if (node.subnodeBid == 0) return std::nullopt;
-      if (std::optional<BlockInfo> info = NewNodeBlockInfo(node, node.subnodeBid)) return info;
-    }
+    VisitNodesWithId(nid, [&](const NodeEntry& node) {
+      if (node.subnodeBid == 0) return true;  // the first element of the id without one ends the search
+      found = NewNodeBlockInfo(node, node.subnodeBid);
+      return found.has_value();
+    });
   } catch (...) {
+    return std::nullopt;
   }
-  return std::nullopt;
+  return found;
 }
 
 std::optional<BlockInfo> PstClass::LookupNodeSubnodeBlock(std::uint64_t nid) {
+  std::optional<BlockInfo> found;
   try {
-    for (const NodeEntry& node : m_nodes) {
-      if (node.nid != nid) continue;
-      if (std::optional<BlockInfo> info = NewNodeBlockInfo(node, node.subnodeBid)) return info;
-    }
+    VisitNodesWithId(nid, [&](const NodeEntry& node) {
+      found = NewNodeBlockInfo(node, node.subnodeBid);
+      return found.has_value();
+    });
   } catch (...) {
+    return std::nullopt;
   }
-  return std::nullopt;
+  return found;
 }

@@ -131,7 +131,12 @@ std::vector<NodeEntry> PstClass::BuildFolderTree() {
   }
   SendMessageW(m_hProgressWnd, WM_SET_PROGRESS_POS, 100, 0);
   m_nidMap.clear();
-  return m_nodes;
+  // The copy becomes m_nodes at the callers, and a move keeps its buffer, so
+  // the index is built on the copy; a caller that keeps it elsewhere leaves
+  // the next lookup to index m_nodes again.
+  std::vector<NodeEntry> linked = m_nodes;
+  m_nodeIdIndex.Build(linked);
+  return linked;
 }
 
 int PstClass::LinkNodeToParent(std::uint64_t index) {

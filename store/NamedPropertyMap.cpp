@@ -149,16 +149,16 @@ int PstClass::LoadNameToIdMap(bool ansiStore) {
       subnodes.list = ReadSubnodeTree(&*subnodeBlock, nullptr);
     }
 
-    // The first node 0x61 whose data block the block map knows.
+    // The first node 0x61 whose data block the block map knows; an ANSI store
+    // reads the busy flag before each one it tries.
     const NodeEntry* node = nullptr;
-    for (const NodeEntry& candidate : m_nodes) {
-      if (ansiStore && !AppCore().GetProcessRunning()) return 0;
-      if (candidate.nid == ltp::kNameToIdMapNid && LookupBlock(candidate.dataBid)) {
-        node = &candidate;
-        break;
-      }
-    }
-    if (!node) return 0;
+    bool stopped = false;
+    VisitNodesWithId(ltp::kNameToIdMapNid, [&](const NodeEntry& candidate) {
+      stopped = ansiStore && !AppCore().GetProcessRunning();
+      if (!stopped && LookupBlock(candidate.dataBid)) node = &candidate;
+      return stopped || node != nullptr;
+    });
+    if (stopped || !node) return 0;
 
     ScopedRows rows;
     const BlockInfo block = *LookupBlock(node->dataBid);

@@ -45,11 +45,16 @@ int Pst32Class::ReadNodeBTreePage(std::uint64_t offset) {
   return ReadIndexPage(offset, kAnsiPageLayout, kAnsiNodeIndexRule);
 }
 
+// Whatever the load added stays in the vector, also when it failed, so it is indexed either way.
 int PstClass::LoadNodeBTree() {
-  return LoadRootIndex(kUnicodeNodeIndexRule, m_b4KPages ? k4KPageLayout : kUnicodePageLayout,
-                       m_header + kUnicodeNodeRootOffset);
+  const int result = LoadRootIndex(kUnicodeNodeIndexRule, m_b4KPages ? k4KPageLayout : kUnicodePageLayout,
+                                   m_header + kUnicodeNodeRootOffset);
+  IndexNodes();
+  return result;
 }
 
 int Pst32Class::LoadNodeBTree() {
-  return LoadRootIndex(kAnsiNodeIndexRule, kAnsiPageLayout, m_ansiHeader + kAnsiNodeRootOffset);
+  const int result = LoadRootIndex(kAnsiNodeIndexRule, kAnsiPageLayout, m_ansiHeader + kAnsiNodeRootOffset);
+  IndexNodes();
+  return result;
 }

@@ -87,16 +87,21 @@ void AddFoundEntries(PstClass& store, const FoundEntries& found, const BTreePage
 
 }  // namespace
 
+// The node vector is indexed after the scan, also after a failed one, which keeps what it added.
 int PstClass::ScanPagesForIndexes(std::uint8_t encryptionChoice) {
   m_nCryptMethod = encryptionChoice;
   if (encryptionChoice == 3) m_b4KPages = 1;
-  if (m_b4KPages) return ScanPages(k4KPageLayout, kFirstPage4K, m_pageTail4K);
-  return ScanPages(kUnicodePageLayout, kFirstPage, m_pageTail);
+  const int result = m_b4KPages ? ScanPages(k4KPageLayout, kFirstPage4K, m_pageTail4K)
+                                : ScanPages(kUnicodePageLayout, kFirstPage, m_pageTail);
+  IndexNodes();
+  return result;
 }
 
 int Pst32Class::ScanPagesForIndexes(std::uint8_t encryptionChoice) {
   m_nCryptMethod = encryptionChoice;  // ANSI stores have no 4 KB layout
-  return ScanPages(kAnsiPageLayout, kFirstPage, m_ansiPageTail);
+  const int result = ScanPages(kAnsiPageLayout, kFirstPage, m_ansiPageTail);
+  IndexNodes();
+  return result;
 }
 
 int PstClass::ScanPages(const BTreePageLayout& layout, std::uint64_t firstPage, std::uint8_t* tailCopy) {

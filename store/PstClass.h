@@ -22,6 +22,7 @@
 #include "store/CompactKeyMap.h"
 #include "store/MallocBuffer.h"
 #include "store/NodeEntry.h"
+#include "store/NodeIdIndex.h"
 #include "store/SignatureSearch.h"
 // Heaps, property and table contexts, named properties, folders:
 #include "store/FolderHierarchy.h"
@@ -113,7 +114,8 @@ class PstClass {
   int ReadBlockBTreePage4K(std::uint64_t offset);
   BlockRecord ReadBlockRecord(std::uint64_t recordNumber);
   // A node's block described by value (the node's id filled in); empty when the
-  // node or its block is unknown.
+  // node or its block is unknown. Of several elements with the id, the first in
+  // vector order whose block the map knows.
   std::optional<BlockInfo> GetNodeDataBlock(std::uint64_t nid);
   std::optional<BlockInfo> GetNodeSubnodeBlock(std::uint64_t nid);
   std::optional<BlockInfo> LookupNodeSubnodeBlock(std::uint64_t nid);
@@ -185,6 +187,11 @@ class PstClass {
   std::unordered_map<const void*, std::uint64_t> m_folderMessageCounts;
 
   // ---- node index ----
+  // Indexes m_nodes by node id for the lookups. The node index loaders, the
+  // page scan, BuildFolderTree (for the vector it returns) and the snapshot
+  // load call it; a lookup calls it too when m_nodes was assigned since.
+  void IndexNodes();
+  const NodeIdIndex& GetNodeIdIndex() const { return m_nodeIdIndex; }
   std::vector<NodeEntry> m_nodes;
   CompactKeyMap<std::uint32_t> m_nidMap;
   std::uint64_t m_nextNodeIndex = 1;
@@ -426,6 +433,9 @@ class PstClass {
   }
   // The spill-record number of a block: its id as it is, else its key.
   const std::uint64_t* FindBlockRecordNumber(std::uint64_t bid) const;
+  // Calls `visit` with each element of m_nodes whose id is `nid`, in vector
+  // order, until it returns true.
+  void VisitNodesWithId(std::uint64_t nid, const std::function<bool(const NodeEntry&)>& visit);
   std::optional<BlockInfo> NewNodeBlockInfo(const NodeEntry& node, std::uint64_t bid);
   // The data-tree and subnode-tree walks of both classes.
   std::uint64_t ReadDataTreeBlock(std::uint64_t bid, BlockReadRequest& request, std::uint64_t total, bool ansi,
@@ -439,6 +449,7 @@ class PstClass {
                      std::uint64_t extra = 0);
 
   TreeWalk m_pageWalk{kMaxPageDepth};
+  NodeIdIndex m_nodeIdIndex;  // the positions of each id in m_nodes
   std::vector<std::uint8_t> m_spillPending;  // block records not yet written
 
   // Reads the header at the base offset (0 when the base is negative).

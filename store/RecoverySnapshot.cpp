@@ -290,6 +290,7 @@ void RestoreStoreState(PstClass& store, const RecoverySnapshot& snapshot) {
     return;
   }
   store.m_nodes.insert(store.m_nodes.end(), snapshot.nodes.begin(), snapshot.nodes.end());
+  store.IndexNodes();
   for (const SnapshotMapPair& pair : snapshot.mapPairs) InsertBlockMapPair(store, pair);
   // Records numbered past the image read as zeros; new records would follow it.
   store.m_nextBlockRecord = store.m_spillFile.IsOpen() ? store.m_spillFile.GetLength() / BlockRecord::kRecordSize + 1
