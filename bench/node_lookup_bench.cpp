@@ -119,8 +119,10 @@ void Report(benchmark::State& state, const OpenStore& open, std::size_t timed, d
   state.counters["node_vector_MiB"] = static_cast<double>(open.store->m_nodes.capacity() * sizeof(NodeEntry)) / 1024 / 1024;
 }
 
-// The folder listing's reads of each message: its name and its summary.
-void BM_FolderListing(benchmark::State& state, double gigabytes) {
+// Times `readOne` over the sampled messages of the biggest folder; `readOne`
+// says whether the message read.
+template <typename ReadOne>
+void TimeFolderMessages(benchmark::State& state, double gigabytes, const char* failure, ReadOne readOne) {
   OpenStore& open = StoreOfSize(gigabytes);
   PstClass& store = *open.store;
   const std::size_t timed = Sampled(open);
@@ -128,33 +130,32 @@ void BM_FolderListing(benchmark::State& state, double gigabytes) {
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
     for (std::size_t i = 0; i < timed; ++i) {
-      const std::uint64_t nid = open.folderMessages[i];
-      const CString name = store.GetFolderName(nid);
-      const MessageSummary& summary = *store.ReadItemSummary(nid);
-      if (summary.readFailed || name.IsEmpty()) ++failed;
-      benchmark::DoNotOptimize(&summary);
+      if (!readOne(store, open.folderMessages[i])) ++failed;
     }
     Report(state, open, timed, Seconds(start));
   }
-  if (timed == 0 || failed) state.SkipWithError("the folder's summaries were not all read");
+  if (timed == 0 || failed) state.SkipWithError(failure);
+}
+
+// The folder listing's reads of each message: its name and its summary.
+void BM_FolderListing(benchmark::State& state, double gigabytes) {
+  TimeFolderMessages(state, gigabytes, "the folder's summaries were not all read",
+                     [](PstClass& store, std::uint64_t nid) {
+                       const CString name = store.GetFolderName(nid);
+                       const MessageSummary& summary = *store.ReadItemSummary(nid);
+                       benchmark::DoNotOptimize(&summary);
+                       return !summary.readFailed && !name.IsEmpty();
+                     });
 }
 
 // The preview's read of each message's record.
 void BM_RecordRead(benchmark::State& state, double gigabytes) {
-  OpenStore& open = StoreOfSize(gigabytes);
-  PstClass& store = *open.store;
-  const std::size_t timed = Sampled(open);
-  std::uint64_t failed = 0;
-  for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    for (std::size_t i = 0; i < timed; ++i) {
-      MessageRecord* record = store.GetMessageRecord(open.folderMessages[i]);
-      if (!record) ++failed;
-      PstClass::FreeMessageRecord(record);
-    }
-    Report(state, open, timed, Seconds(start));
-  }
-  if (timed == 0 || failed) state.SkipWithError("the folder's records were not all read");
+  TimeFolderMessages(state, gigabytes, "the folder's records were not all read",
+                     [](PstClass& store, std::uint64_t nid) {
+                       MessageRecord* record = store.GetMessageRecord(nid);
+                       PstClass::FreeMessageRecord(record);
+                       return record != nullptr;
+                     });
 }
 
 void BM_RemoveStore(benchmark::State& state, double gigabytes) {
