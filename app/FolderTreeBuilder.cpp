@@ -8,6 +8,7 @@
 #include "app/controls/XHtmlTree.h"
 #include "platform/Window.h"
 #include "store/PstClass.h"
+#include "store/FolderTreeStart.h"
 #include "store/SiblingChain.h"
 
 namespace {
@@ -156,16 +157,15 @@ void CMainFrame::FillStandardTree(bool showItems) {
   if (store == nullptr || m_pTree == nullptr) return;
   ResetTreeWalk();
   std::vector<NodeEntry>& nodes = store->m_nodes;
-  for (std::size_t i = 0; i < nodes.size() && theApp.GetProcessRunning() != 0; ++i) {
-    if (nodes[i].nid != static_cast<std::uint64_t>(nodes[i].parentNid) || nodes[i].nid == 0) continue;
-    ++m_nVisitedNodes;
-    HTREEITEM root = m_pTree->InsertItem(m_strRunOstPath, kRootFolderImage, kRootFolderImage, TVI_ROOT, TVI_LAST);
-    m_pTree->SetItemData(root, reinterpret_cast<DWORD_PTR>(&nodes[i]));
-    if (showItems && m_pTree->GetCount() > 0) m_pTree->EnsureVisible(root);
-    InsertChildFolders(root, i);
-    m_pTree->Invalidate();
-    return;
-  }
+  const FolderTreeStart start = FindFolderTreeStart(nodes, false);
+  if (!start.rootFolder || theApp.GetProcessRunning() == 0) return;
+  const std::size_t i = *start.rootFolder;
+  ++m_nVisitedNodes;
+  HTREEITEM root = m_pTree->InsertItem(m_strRunOstPath, kRootFolderImage, kRootFolderImage, TVI_ROOT, TVI_LAST);
+  m_pTree->SetItemData(root, reinterpret_cast<DWORD_PTR>(&nodes[i]));
+  if (showItems && m_pTree->GetCount() > 0) m_pTree->EnsureVisible(root);
+  InsertChildFolders(root, i);
+  m_pTree->Invalidate();
 }
 
 void CMainFrame::FillAdvancedTree(bool showItems) {
@@ -194,26 +194,19 @@ void CMainFrame::FillAdvancedTree(bool showItems) {
     return lost;
   };
 
-  for (std::size_t i = 0; i < nodes.size() && theApp.GetProcessRunning() != 0; ++i) {
-    const NodeEntry& entry = nodes[i];
-    if (entry.nid != static_cast<std::uint64_t>(entry.parentNid) || entry.nid == 0) continue;
-    if (!IsLink(entry.firstChild, nodes.size())) continue;
-    HTREEITEM root = insertRoot(i);
-    InsertChildFolders(root, i);
+  const FolderTreeStart start = FindFolderTreeStart(nodes, true);
+  if (theApp.GetProcessRunning() == 0) return;
+  if (start.rootFolder) {
+    HTREEITEM root = insertRoot(*start.rootFolder);
+    InsertChildFolders(root, *start.rootFolder);
     m_pTree->Expand(root, TVE_EXPAND);
-    if (nodes.empty()) return;
-    HTREEITEM lost = insertLostAndFound(root, 0);
-    InsertChildFolders(lost, 0);
-    return;
-  }
-  // No root folder with children: the first entry that is its own parent, the
-  // placeholder included, carries both items.
-  for (std::size_t i = 0; i < nodes.size() && theApp.GetProcessRunning() != 0; ++i) {
-    if (nodes[i].nid != static_cast<std::uint64_t>(nodes[i].parentNid)) continue;
-    HTREEITEM root = insertRoot(i);
-    HTREEITEM lost = insertLostAndFound(root, i);
-    InsertChildFolders(lost, i);
+    HTREEITEM lost = insertLostAndFound(root, *start.lostAndFound);
+    InsertChildFolders(lost, *start.lostAndFound);
+  } else if (start.lostAndFound) {
+    // No root folder with children: one node carries both items.
+    HTREEITEM root = insertRoot(*start.lostAndFound);
+    HTREEITEM lost = insertLostAndFound(root, *start.lostAndFound);
+    InsertChildFolders(lost, *start.lostAndFound);
     m_pTree->Expand(root, TVE_EXPAND);
-    return;
   }
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "store/ByteOrder.h"
+#include "store/FolderTreeStart.h"
 #include "store/HeapOnNode.h"
 #include "store/PstClass.h"
 #include "store/StoreHeaderCheck.h"
@@ -16,35 +17,9 @@ constexpr std::uint32_t kAdvancedMode = 2;
 constexpr int kNidTypeNormalFolder = 2;
 constexpr int kNidTypeSearchFolder = 3;
 
-bool IsLinkOf(std::int64_t link, const std::vector<NodeEntry>& nodes) {
-  return link >= 0 && static_cast<std::uint64_t>(link) < nodes.size();
-}
-
 bool IsFolder(const NodeEntry& node) {
   const int type = PstClass::GetNidType(node.nid);
   return type == kNidTypeNormalFolder || type == kNidTypeSearchFolder;
-}
-
-bool IsOwnParent(const NodeEntry& node) { return node.nid == static_cast<std::uint64_t>(node.parentNid); }
-
-// The node the tree is built from, chosen as the tree builder chooses it; for
-// Advanced runs also the node whose children "Lost & Found" shows.
-struct TreeStart {
-  std::optional<std::size_t> root;
-  std::optional<std::size_t> lostAndFound;
-};
-
-TreeStart FindTreeStart(const std::vector<NodeEntry>& nodes, std::uint32_t recoveryMode) {
-  for (std::size_t i = 0; i < nodes.size(); ++i) {
-    if (nodes[i].nid == 0 || !IsOwnParent(nodes[i])) continue;
-    if (recoveryMode == kStandardMode) return {i, std::nullopt};
-    if (IsLinkOf(nodes[i].firstChild, nodes)) return {i, std::size_t{0}};
-  }
-  if (recoveryMode == kStandardMode) return {};
-  for (std::size_t i = 0; i < nodes.size(); ++i) {
-    if (IsOwnParent(nodes[i])) return {std::nullopt, i};
-  }
-  return {};
 }
 
 // The folder's property context, in one block or spread over a data tree,
@@ -108,7 +83,7 @@ class FolderProbe {
   void QueueFoldersBelow(std::size_t index) {
     const std::vector<NodeEntry>& nodes = m_store.m_nodes;
     // A sibling chain that comes round again ends at a node already queued.
-    for (std::int64_t child = nodes[index].firstChild; IsLinkOf(child, nodes);
+    for (std::int64_t child = nodes[index].firstChild; IsLink(child, nodes.size());
          child = nodes[static_cast<std::size_t>(child)].nextSibling) {
       const std::size_t at = static_cast<std::size_t>(child);
       if (m_queued[at]) break;
@@ -141,11 +116,11 @@ bool IndexStateMatchesStore(PstClass& store, std::uint32_t recoveryMode) {
   if (recoveryMode != kStandardMode && recoveryMode != kAdvancedMode) return true;
   try {
     if (recoveryMode == kStandardMode && !HeaderOfRecordedKind(store)) return false;
-    const TreeStart start = FindTreeStart(store.m_nodes, recoveryMode);
+    const FolderTreeStart start = FindFolderTreeStart(store.m_nodes, recoveryMode == kAdvancedMode);
     FolderProbe probe(store);
-    if (start.root) probe.Start(*start.root, true);
+    if (start.rootFolder) probe.Start(*start.rootFolder, true);
     // Without a root folder that has children, the top item and "Lost & Found" stand for one node.
-    if (start.lostAndFound) probe.Start(*start.lostAndFound, !start.root);
+    if (start.lostAndFound) probe.Start(*start.lostAndFound, !start.rootFolder);
     return probe.SomeReads() || !probe.SawFolder();
   } catch (...) {
     return false;
