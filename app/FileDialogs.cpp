@@ -11,8 +11,15 @@ QString RunQtDialog(QWidget* parent, const FileDialogRequest& request) {
   switch (request.kind) {
     case FileDialogRequest::OpenFile:
       return QFileDialog::getOpenFileName(parent, request.caption, request.startPath, request.filter);
-    case FileDialogRequest::SaveFile:
-      return QFileDialog::getSaveFileName(parent, request.caption, request.startPath, request.filter);
+    case FileDialogRequest::SaveFile: {
+      // An object rather than the static call, which takes no default suffix.
+      QFileDialog dialog(parent, request.caption, request.startPath, request.filter);
+      dialog.setAcceptMode(QFileDialog::AcceptSave);
+      dialog.setDefaultSuffix(request.defaultSuffix);
+      if (dialog.exec() != QDialog::Accepted) return QString();
+      const QStringList chosen = dialog.selectedFiles();
+      return chosen.isEmpty() ? QString() : chosen.first();
+    }
     case FileDialogRequest::PickFolder:
       return QFileDialog::getExistingDirectory(parent, request.caption, request.startPath);
   }

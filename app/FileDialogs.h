@@ -12,6 +12,9 @@ struct FileDialogRequest {
   QString caption;
   QString startPath;
   QString filter;  // Qt filter text, "Name (*.ext)"; unused for folders
+  // Save dialogs: appended (without the point) to a name typed without an
+  // extension before the dialog asks about replacing the file.
+  QString defaultSuffix;
 };
 
 using FileDialogHandler = std::function<QString(QWidget* parent, const FileDialogRequest& request)>;

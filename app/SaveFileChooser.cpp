@@ -24,12 +24,14 @@ CString SaveFileChooser::WithDefaultExtension(const CString& path, const CString
 }
 
 CString SaveFileChooser::ChooseSavePath(QWidget* parent, const FileDialogRequest& request, const CString& extension) {
+  FileDialogRequest withSuffix = request;
+  withSuffix.defaultSuffix = ToQString(extension);
   for (;;) {
-    const QString chosen = RunFileDialog(parent, request);
+    const QString chosen = RunFileDialog(parent, withSuffix);
     if (chosen.isEmpty()) return CString();
     const CString path = WithDefaultExtension(FromQString(chosen), extension);
-    // The dialog asked about the name as it was typed; the name with the
-    // extension is asked about here.
+    // A dialog that did not append the extension asked about the name as it
+    // was typed; the name with the extension is asked about here.
     if (path == FromQString(chosen) || !QFileInfo::exists(ToQString(path))) return path;
     const CString question = NameOf(path) + " already exists.\nDo you want to replace it?";
     if (AfxMessageBox(question, MB_YESNO | MB_ICONWARNING) == IDYES) return path;

@@ -30,10 +30,11 @@ class SaveFileChooser {
 
   // `path` with ".`extension`" appended when its name has no extension.
   static CString WithDefaultExtension(const CString& path, const CString& extension);
-  // Runs a save dialog and appends `extension` (without the point, may be
-  // empty) to a name typed without one. A name that only then turns out to
-  // exist is replaced only when the user says so; otherwise the dialog comes
-  // again. Empty when the user cancelled.
+  // Runs a save dialog that appends `extension` (without the point, may be
+  // empty) to a name typed without one, and appends it here when the dialog
+  // did not. A name that only then turns out to exist is replaced only when
+  // the user says so; otherwise the dialog comes again. Empty when the user
+  // cancelled.
   static CString ChooseSavePath(QWidget* parent, const FileDialogRequest& request, const CString& extension);
   // A NUL-separated filter list in the Qt dialog's form, "Description (pattern)" per line.
   static CString ToDialogFilter(const char16_t* filter);

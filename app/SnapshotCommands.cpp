@@ -4,9 +4,6 @@
 // chooses where anything is written, and a file that does not hold what its
 // lengths and counts promise is refused before the store object is touched.
 // A load succeeds only when the file it names still holds the recorded store.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <random>
@@ -44,23 +41,23 @@ const QString kSnapshotFilter = QStringLiteral(".TamrexOSTREC Files (*.OSTRECQOR
 
 void Inform(const CString& text) { AfxMessageBox(text, MB_OK | MB_ICONINFORMATION); }
 
-// A new file beside `target`, named uniquely, so that the snapshot being
-// replaced stays whole until the new one is complete. Made like any new file
-// of the user's, so that the umask decides who may read it. Empty when it
-// cannot be made.
-std::string CreateSiblingTempFile(const std::string& target) {
+// Opens `file` on a new file beside `target`, named uniquely, so that the
+// snapshot being replaced stays whole until the new one is complete; the
+// descriptor that made the file is the one written through. Returns its name,
+// empty when none can be made.
+std::string CreateSiblingTempFile(const std::string& target, CFile& file) {
   static constexpr char kNameLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
   std::mt19937 pick(std::random_device{}());
   std::uniform_int_distribution<std::size_t> letter(0, sizeof kNameLetters - 2);
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string name = target + ".";
     for (int i = 0; i < 6; ++i) name += kNameLetters[letter(pick)];
-    const int fd = open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd >= 0) {
-      close(fd);
+    CFileException error(CFileException::none, 0, "", "");
+    if (file.Open(name, CFile::modeCreateNew | CFile::modeReadWrite | CFile::modeNoFollow | CFile::typeBinary,
+                  &error)) {
       return name;
     }
-    if (errno != EEXIST) return std::string();
+    if (error.m_lOsError != EEXIST) return std::string();
   }
   return std::string();
 }
@@ -95,13 +92,9 @@ bool ReachesPastFile(const DeepScanRecord& record, std::uint64_t fileLength) {
 
 int CMainFrame::WriteSnapshot(CString snapshotPath, CString ostPath) {
   const std::string target = snapshotPath.ToUtf8();
-  const std::string temp = CreateSiblingTempFile(target);
-  if (temp.empty()) return 0;
   CFile file;
-  if (!file.Open(temp, CFile::modeReadWrite | CFile::modeNoFollow | CFile::typeBinary)) {
-    std::remove(temp.c_str());
-    return 0;
-  }
+  const std::string temp = CreateSiblingTempFile(target, file);
+  if (temp.empty()) return 0;
   AddLogLine(CString("Saving snapshot for OST file: ") + ostPath);
   AddLogLine(CString("Snapshot file : ") + snapshotPath + " is created.");
   try {

@@ -27,7 +27,7 @@ void SetOpenError(CFileException* error, int osError, const std::string& path, c
 
 bool CFile::Open(const std::string& path, unsigned flags, CFileException* error) {
   Abort();
-  const bool readOnly = !(flags & (modeReadWrite | modeWrite | modeCreate));
+  const bool readOnly = !(flags & (modeReadWrite | modeWrite | modeCreate | modeCreateNew));
   const bool isPrivate = (flags & modePrivate) != 0;
   int oflags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
   if (flags & modeReadWrite) {
@@ -41,6 +41,7 @@ bool CFile::Open(const std::string& path, unsigned flags, CFileException* error)
     oflags |= O_CREAT;
     if (!(flags & modeNoTruncate)) oflags |= O_TRUNC;
   }
+  if (flags & modeCreateNew) oflags |= O_CREAT | O_EXCL;
   if (flags & modeNoFollow) oflags |= O_NOFOLLOW;
   if (isPrivate) oflags |= O_NOFOLLOW;
   if (readOnly) {
@@ -51,7 +52,8 @@ bool CFile::Open(const std::string& path, unsigned flags, CFileException* error)
       return false;
     }
   }
-  const int fd = ::open(path.c_str(), oflags, isPrivate ? 0600 : 0644);
+  const mode_t createMode = isPrivate ? 0600 : (flags & modeCreateNew) ? 0666 : 0644;
+  const int fd = ::open(path.c_str(), oflags, createMode);
   if (fd < 0) {
     SetOpenError(error, errno, path, nullptr);
     return false;

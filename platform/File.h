@@ -33,6 +33,10 @@ class CFile : public ByteSource {
     // Our own: a file only this user may read (created 0600, an existing one
     // of this user narrowed to 0600), never opened through a link.
     modePrivate = 0x100000,
+    // Our own: creates the file and fails when the name exists (EEXIST), so
+    // the descriptor that made the file is the one written through. Made 0666
+    // like any new file of the user's, so that the umask decides who may read it.
+    modeCreateNew = 0x200000,
   };
   enum SeekPosition { begin = 0, current = 1, end = 2 };
 

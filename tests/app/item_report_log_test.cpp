@@ -7,6 +7,13 @@
 #include <fstream>
 #include <iterator>
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTimer>
+
 #include "AppTestSupport.h"
 #include "app/AppMessages.h"
 #include "app/CommandIds.h"
@@ -208,6 +215,7 @@ TEST_F(ReportAndLogTest, ANameWithoutTheExtensionAsksBeforeReplacingTheFileWithI
       const std::size_t before = m_requests.size();
       m_frame->OnCommand(c.command);
       EXPECT_EQ(m_requests.size() - before, 2u);
+      EXPECT_EQ(m_requests.back().defaultSuffix.toStdString(), fs::path(c.existing).extension().string().substr(1));
       ASSERT_EQ(boxes.Texts(), (std::vector<std::string>{question, c.cancelled}));
       EXPECT_EQ(boxes.Boxes()[0].type, MB_YESNO | MB_ICONWARNING);
       EXPECT_EQ(ReadBytes(Out(c.existing)), "old");
@@ -235,6 +243,44 @@ TEST(SaveFileChooserTest, DefaultExtensionOnlyWhenTheNameHasNone) {
   }
   EXPECT_EQ(SaveFileChooser::ToDialogFilter(u"Text Files (*.TXT)\0*.txt\0All\0*\0"), "Text Files (*.TXT) (*.txt)\nAll (*)");
   EXPECT_TRUE(SaveFileChooser::ToDialogFilter(nullptr).IsEmpty());
+}
+
+// The system's save dialog itself appends the extension, so when both "name"
+// and "name.ext" exist the user is asked once, about the file that is written.
+TEST(SaveFileChooserTest, TheDialogAsksOnceAboutTheNameWithTheExtension) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const std::string base = dir.path().toStdString();
+  std::ofstream(base + "/snap") << "plain";
+  std::ofstream(base + "/snap.OSTRECQORDAX") << "old";
+
+  // Types the name into the dialog, then answers whatever asks next with Yes.
+  std::vector<std::string> asked;
+  int ticks = 0;
+  QTimer driver;
+  QObject::connect(&driver, &QTimer::timeout, [&] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+      asked.push_back(box->text().toStdString());
+      box->button(QMessageBox::Yes)->click();
+    } else if (auto* dialog = qobject_cast<QFileDialog*>(modal); dialog != nullptr && dialog->isVisible()) {
+      dialog->selectFile(QString::fromStdString(base + "/snap"));
+      // A protected slot, as the OK button calls it; queued, since it may open
+      // a question of its own that this timer must still answer.
+      QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+    } else if (modal != nullptr && ++ticks > 500) {
+      modal->close();  // never hang the suite on an unexpected window
+    }
+  });
+  driver.start(10);
+  MessageBoxRecorder boxes;
+  const CString chosen = SaveFileChooser::ChooseSavePath(
+      nullptr, {FileDialogRequest::SaveFile, QString(), QString::fromStdString(base), QStringLiteral("Snapshots (*OSTRECQORDAX)")},
+      CString("OSTRECQORDAX"));
+  driver.stop();
+  EXPECT_EQ(chosen.ToUtf8(), base + "/snap.OSTRECQORDAX");
+  EXPECT_EQ(asked, std::vector<std::string>{"snap.OSTRECQORDAX already exists.\nDo you want to replace it?"});
+  EXPECT_TRUE(boxes.Texts().empty());
 }
 
 }  // namespace

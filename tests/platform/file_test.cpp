@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <sys/stat.h>
@@ -170,4 +171,39 @@ TEST_F(FileTest, APrivateFileIsOnlyTheUsersAndNeverALink) {
   EXPECT_FALSE(f.Open((m_dir / "planted").string(), flags));
   EXPECT_FALSE(fs::exists(target));
   EXPECT_TRUE(fs::is_symlink(m_dir / "planted"));
+}
+
+// A new file is made by the open that returns it, with the mode the umask
+// leaves of 0666; any name already taken, by a file or a link, is refused.
+TEST_F(FileTest, CreateNewMakesTheFileItWritesOrRefuses) {
+  const unsigned flags = CFile::modeCreateNew | CFile::modeReadWrite;
+  for (const auto& [mask, expected] : {std::pair{mode_t{077}, 0600u}, std::pair{mode_t{022}, 0644u},
+                                       std::pair{mode_t{027}, 0640u}}) {
+    SCOPED_TRACE(mask);
+    const fs::path made = m_dir / ("new" + std::to_string(mask));
+    const mode_t previous = umask(mask);
+    CFile f;
+    const bool opened = f.Open(made.string(), flags);
+    umask(previous);
+    ASSERT_TRUE(opened);
+    f.Write("ab", 2);
+    f.Close();
+    struct stat st {};
+    ASSERT_EQ(lstat(made.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, expected);
+    EXPECT_EQ(fs::file_size(made), 2u);
+  }
+
+  const fs::path target = m_dir / "target";
+  fs::create_symlink(target, m_dir / "dangling");
+  fs::create_symlink(m_path, m_dir / "to-file");
+  for (const fs::path& taken : {fs::path(m_path), m_dir / "dangling", m_dir / "to-file"}) {
+    SCOPED_TRACE(taken.string());
+    CFile f;
+    CFileException error(CFileException::none, 0, "", "");
+    EXPECT_FALSE(f.Open(taken.string(), flags, &error));
+    EXPECT_EQ(error.m_lOsError, EEXIST);
+  }
+  EXPECT_FALSE(fs::exists(target));
+  EXPECT_EQ(fs::file_size(m_path), 10u);
 }
