@@ -154,7 +154,9 @@ void CMainFrame::ShowItemPreview(int rowId) {
   PstClass* store = m_pStore;
   if (grid == nullptr || viewer == nullptr) return;
   const std::optional<CGridRow> row = grid->FindRowByID(rowId);
-  grid->SetShownRowId(row ? rowId : -1);  // also for the listing's first row
+  // Also for the listing's first row, which no click has highlighted.
+  grid->SetShownRowId(row ? rowId : -1);
+  grid->SelectShownRow();
   if (!row) return;
 
   // The row's data word indexes the current store's vectors only when it lies

@@ -83,7 +83,7 @@ unsigned RunScanThread(CMainFrame* frame, ScanMode mode) {
   theApp.SetProcessRunning(0);
   if (stopped) frame->AddLogLine(ListedSoFar(*frame));
   CloseStopQuestion();
-  frame->SetCaptionText(CString("Click on folder to see recovered emails."));
+  frame->SetCaptionText(CString(kFolderTreeCaption));
   frame->AddLogLine(CString(kScanCompletedText));
   Inform(kScanCompletedText);
   return 1;

@@ -38,3 +38,5 @@ constexpr const char* kScanAbortedText =
 constexpr const char* kScanCompletedText =
     "Scanning process completed for selected OST file, click on folder to see recovered email items.";
 constexpr const char* kDeepScanCompletedText = "Scanning process completed for selected OST file.";
+// The caption over the grid once a Standard or Advanced tree is shown.
+constexpr const char* kFolderTreeCaption = "Click on folder to see recovered emails.";

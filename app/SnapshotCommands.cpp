@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/AppMessages.h"
+#include "app/AppStrings.h"
 #include "app/FileDialogs.h"
 #include "app/FolderTreeBuilder.h"
 #include "app/LogTimeStamp.h"
@@ -167,6 +168,7 @@ void CMainFrame::OnLoadSnapshot() {
   if (m_pViewer) m_pViewer->ResetView();
   LoadViewerFile(CreateBlankPreviewFile());
   SetOutputTab(0);
+  SetCaptionText(CString(kProductName));  // as at start-up, over the emptied views
   ReplaceStore(nullptr);
   AddLogLine(snapshotPath + " file is selected to load OST recovery snapshot." + LogTimeStamp());
 
@@ -246,6 +248,7 @@ void CMainFrame::OnLoadSnapshot() {
           FillAdvancedTree(false);
         }
         SendMessageW(this, WM_SET_PROGRESS_POS, 100, 0);
+        SetCaptionText(CString(kFolderTreeCaption));
       }
     } else {
       RestoreStoreState(*store, contents);

@@ -1,5 +1,6 @@
 #include "app/controls/VantrelGridCtrl.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QVBoxLayout>
 
@@ -24,6 +25,12 @@ CGridTableView::CGridTableView(CVantrelGridCtrl* grid, QWidget* parent) : QTable
 void CGridTableView::mousePressEvent(QMouseEvent* event) {
   QTableView::mousePressEvent(event);
   if (event->button() == Qt::LeftButton) m_pGrid->OnLButtonDown(event->position().toPoint());
+}
+
+void CGridTableView::keyPressEvent(QKeyEvent* event) {
+  const int before = m_pGrid->GetCurSelId();
+  QTableView::keyPressEvent(event);
+  m_pGrid->OnKeyDown(before);
 }
 
 CVantrelGridCtrl::CVantrelGridCtrl(QWidget* parent) : QWidget(parent) { OnCreate(); }
@@ -208,6 +215,22 @@ int CVantrelGridCtrl::HitTestRowId(const QPoint& viewportPoint) {
 void CVantrelGridCtrl::OnLButtonDown(const QPoint& viewportPoint) {
   const int id = HitTestRowId(viewportPoint);
   if (id < 0) return;
+  RequestPreview(id);
+}
+
+void CVantrelGridCtrl::OnKeyDown(int highlightedBefore) {
+  // The highlight stays on the row the viewer shows: a row the key has
+  // reached is previewed as if it were clicked, and a key that only took the
+  // highlight off (Ctrl on a highlighted row) gives it back.
+  const int id = GetCurSelId();
+  if (id < 0) {
+    SelectShownRow();
+  } else if (id != highlightedBefore) {
+    RequestPreview(id);
+  }
+}
+
+void CVantrelGridCtrl::RequestPreview(int id) {
   SetCurSel(id);
   SendMessageW(theApp.GetMainWnd(), WM_GRID_ITEM_CLICKED, static_cast<WPARAM>(id), 0);
 }

@@ -1,7 +1,7 @@
 // The item grid: six columns, row and header images, a filter bar over the
 // text columns, rows identified by the id they got when they were added. A
-// left click on a row asks the main window to preview it. Workers add rows
-// through the UI thread.
+// left click on a row, or a key that moves the highlight to a row, asks the
+// main window to preview it. Workers add rows through the UI thread.
 #pragma once
 
 #include <QTableView>
@@ -31,7 +31,7 @@ constexpr int kGridImageNormalImportance = 54;
 constexpr int kGridImageAttachment = 56;
 constexpr int kGridImageOtherImportance = 58;
 
-// The table the grid shows; its left clicks go to the grid.
+// The table the grid shows; its left clicks and keys go to the grid.
 class CGridTableView : public QTableView {
   Q_OBJECT
 
@@ -40,6 +40,7 @@ class CGridTableView : public QTableView {
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   CVantrelGridCtrl* m_pGrid;
@@ -91,9 +92,14 @@ class CVantrelGridCtrl : public QWidget {
 
   // The click on the table's viewport, after the view's own handling.
   void OnLButtonDown(const QPoint& viewportPoint);
+  // A key, after the view's own handling moved the highlight (or not) from
+  // the row with id `highlightedBefore`.
+  void OnKeyDown(int highlightedBefore);
 
  private:
   int OnCreate();
+  // Highlights the row and asks the main window to preview it.
+  void RequestPreview(int id);
 
   CGridModel* m_pModel = nullptr;
   CGridFilterModel* m_pFilter = nullptr;

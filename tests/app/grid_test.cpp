@@ -1,9 +1,12 @@
 // The item grid: row ids given at addition, numbering, the filter bar, and
-// the click that asks the main window for a preview.
+// the click or key that asks the main window for a preview.
 #include <gtest/gtest.h>
 
 #include <QHeaderView>
+#include <QKeySequence>
 #include <QTest>
+#include <cstdlib>
+#include <string>
 #include <thread>
 
 #include "AppTestSupport.h"
@@ -133,6 +136,73 @@ TEST_F(GridTest, ClicksOutsideTheRowsSendNothingAndARepeatedClickSendsAgain) {
   ASSERT_EQ(clicks.size(), 2u);
   EXPECT_EQ(clicks[0].wParam, 0u);
   EXPECT_EQ(clicks[1].wParam, 0u);
+}
+
+// A key that moves the highlight asks for the row it reaches, as a click on
+// that row would; a key that leaves the highlight where it was asks nothing.
+// Home and End move within the row; with Ctrl they go to the first and last,
+// and Ctrl+End on the last row, which would take the highlight off, leaves it.
+TEST_F(GridTest, AKeyThatMovesTheHighlightAsksForThePreviewOfItsRow) {
+  for (int i = 0; i < 60; ++i) Add("a", "row");
+  QTableView* view = m_grid->GetTableView();
+  constexpr int kStays = -1;
+  constexpr int kAPageAway = -2;  // wherever the view's height puts it
+  struct Case {
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    int from;
+    int reached;
+  };
+  const Qt::KeyboardModifiers none = Qt::NoModifier;
+  const Case cases[] = {
+      {Qt::Key_Down, none, 0, 1},
+      {Qt::Key_Up, none, 2, 1},
+      {Qt::Key_Home, Qt::ControlModifier, 5, 0},
+      {Qt::Key_End, Qt::ControlModifier, 0, 59},
+      {Qt::Key_PageDown, none, 0, kAPageAway},
+      {Qt::Key_PageUp, none, 59, kAPageAway},
+      {Qt::Key_Up, none, 0, kStays},
+      {Qt::Key_Down, none, 59, kStays},
+      {Qt::Key_Home, Qt::ControlModifier, 0, kStays},
+      {Qt::Key_End, Qt::ControlModifier, 59, kStays},
+      {Qt::Key_Home, none, 3, kStays},
+      {Qt::Key_End, none, 3, kStays},
+      {Qt::Key_Right, none, 3, kStays},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(QKeySequence(c.key | c.modifiers).toString().toStdString() + " from " + std::to_string(c.from));
+    m_grid->SetShownRowId(c.from);
+    m_grid->SelectShownRow();
+    m_mainWindow.Clear();
+    QTest::keyClick(view, c.key, c.modifiers);
+    const auto asked = m_mainWindow.Of(WM_GRID_ITEM_CLICKED);
+    if (c.reached == kStays) {
+      EXPECT_TRUE(asked.empty());
+      EXPECT_EQ(m_grid->GetCurSelId(), c.from);
+      continue;
+    }
+    EXPECT_EQ(asked.size(), 1u);
+    if (asked.empty()) continue;
+    EXPECT_EQ(static_cast<int>(asked[0].wParam), m_grid->GetCurSelId());
+    EXPECT_EQ(asked[0].lParam, 0);
+    if (c.reached == kAPageAway) {
+      EXPECT_GT(std::abs(m_grid->GetCurSelId() - c.from), 1);
+    } else {
+      EXPECT_EQ(m_grid->GetCurSelId(), c.reached);
+    }
+  }
+
+  // Through a filter the key asks for the id the row got, not its position.
+  m_grid->SetColumnFilter(kGridColumnSubject, CString("zzz"));
+  Add("b", "zzz one");
+  Add("c", "zzz two");
+  ASSERT_EQ(m_grid->GetVisibleRowCount(), 2);
+  ASSERT_TRUE(m_grid->SetCurSel(60));
+  m_mainWindow.Clear();
+  QTest::keyClick(view, Qt::Key_Down);
+  const auto asked = m_mainWindow.Of(WM_GRID_ITEM_CLICKED);
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].wParam, 61u);
 }
 
 TEST_F(GridTest, TheShownRowIsSelectedAgainUntilTheRowsAreRemoved) {

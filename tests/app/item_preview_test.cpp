@@ -1,7 +1,8 @@
 // Row clicks preview items of a builder store and of real samples: the mail
 // as an MHT page or as plain text and RTF, contacts with their picture and
 // fields, appointments, distribution lists, Deep rows, rows whose data word
-// fits no vector, the refusal while busy and where it leaves the highlight.
+// fits no vector, rows reached by keys, the refusal while busy and where it
+// leaves the highlight.
 #include <gtest/gtest.h>
 
 #include <QPlainTextEdit>
@@ -427,7 +428,8 @@ TEST_F(ItemPreviewTest, ARowClickedWhileAClickedRowIsPreviewedLeavesTheHighlight
 }
 
 // While the listing adds rows the viewer shows none of them: a refused click
-// leaves no row highlighted, not even the one previewed before the listing.
+// leaves no row highlighted, not even the one previewed before the listing,
+// until the listing previews its first row.
 TEST_F(ItemPreviewTest, ARowClickedWhileTheListingRunsLeavesNoRowHighlighted) {
   m_frame->show();
   MessageBoxRecorder boxes;
@@ -452,8 +454,83 @@ TEST_F(ItemPreviewTest, ARowClickedWhileTheListingRunsLeavesNoRowHighlighted) {
   QObject::disconnect(hook);
   ASSERT_TRUE(clicked);
   EXPECT_EQ(boxes.Texts(), kRefusal);
-  EXPECT_EQ(m_frame->GetGrid()->GetCurSelId(), -1);
+  EXPECT_EQ(m_frame->GetGrid()->GetCurSelId(), 0);
   EXPECT_EQ(Header(CVantrelStaticViewer::SubjectLine), RowSubject(0));
+}
+
+// A key that moves the grid's highlight previews the row it reaches, as a
+// click on that row does.
+TEST_F(ItemPreviewTest, AKeyPreviewsTheRowItHighlights) {
+  m_frame->show();
+  MessageBoxRecorder boxes;
+  const int html = AddRow(m_items.html);
+  const int plain = AddRow(m_items.plain);
+  AddRow(m_items.contact);
+  const int last = AddRow(m_items.appointment);
+  ClickGridRow(html);
+  ASSERT_TRUE(WaitForIdle());
+  ASSERT_EQ(Header(CVantrelStaticViewer::SubjectLine), "Quarterly");
+  QTableView* view = m_frame->GetGrid()->GetTableView();
+  struct Case {
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    int reached;
+  };
+  for (const Case& c : {Case{Qt::Key_Down, Qt::NoModifier, plain}, Case{Qt::Key_End, Qt::ControlModifier, last},
+                        Case{Qt::Key_PageUp, Qt::NoModifier, html}}) {
+    QTest::keyClick(view, c.key, c.modifiers);
+    ASSERT_TRUE(WaitForIdle());
+    EXPECT_EQ(m_frame->GetGrid()->GetCurSelId(), c.reached) << c.key;
+    EXPECT_EQ(m_frame->m_nClickedRowId, c.reached) << c.key;
+    EXPECT_EQ(Header(CVantrelStaticViewer::SubjectLine), RowSubject(c.reached)) << c.key;
+  }
+  EXPECT_TRUE(boxes.Texts().empty());
+}
+
+// While a process runs a key is refused as a click is, and the highlight goes
+// back to the row the viewer shows; the next key moves on from there.
+TEST_F(ItemPreviewTest, AKeyWhileBusyIsRefusedAndTheHighlightStaysOnTheShownRow) {
+  m_frame->show();
+  MessageBoxRecorder boxes;
+  const int html = AddRow(m_items.html);
+  const int plain = AddRow(m_items.plain);
+  AddRow(m_items.contact);
+  ClickGridRow(html);
+  ASSERT_TRUE(WaitForIdle());
+  QTableView* view = m_frame->GetGrid()->GetTableView();
+  theApp.SetProcessRunning(1);
+  for (const QKeyCombination key : {QKeyCombination(Qt::Key_Down), QKeyCombination(Qt::ControlModifier, Qt::Key_End),
+                                     QKeyCombination(Qt::Key_PageDown)}) {
+    QTest::keyClick(view, key.key(), key.keyboardModifiers());
+    EXPECT_EQ(m_frame->GetGrid()->GetCurSelId(), html) << key.toCombined();
+  }
+  theApp.SetProcessRunning(0);
+  EXPECT_EQ(boxes.Texts(), std::vector<std::string>(3, kRefusal[0]));
+  EXPECT_EQ(m_frame->m_nClickedRowId, html);
+  EXPECT_EQ(Header(CVantrelStaticViewer::SubjectLine), "Quarterly");
+
+  QTest::keyClick(view, Qt::Key_Down);
+  ASSERT_TRUE(WaitForIdle());
+  EXPECT_EQ(m_frame->GetGrid()->GetCurSelId(), plain);
+  EXPECT_EQ(Header(CVantrelStaticViewer::SubjectLine), "Plain one");
+}
+
+// The listing ends with the preview of its first row, which is then the row
+// highlighted; a key moves on from it.
+TEST_F(ItemPreviewTest, AListingHighlightsTheFirstRowItPreviews) {
+  m_frame->show();
+  MessageBoxRecorder boxes;
+  ASSERT_EQ(ClickInbox(), 1);
+  ASSERT_TRUE(WaitForIdle());
+  ASSERT_GE(m_frame->GetGrid()->GetRowCount(), 2);
+  EXPECT_EQ(m_frame->GetGrid()->GetCurSelId(), 0);
+  EXPECT_EQ(Header(CVantrelStaticViewer::SubjectLine), RowSubject(0));
+
+  QTest::keyClick(m_frame->GetGrid()->GetTableView(), Qt::Key_Down);
+  ASSERT_TRUE(WaitForIdle());
+  EXPECT_EQ(m_frame->GetGrid()->GetCurSelId(), 1);
+  EXPECT_EQ(Header(CVantrelStaticViewer::SubjectLine), RowSubject(1));
+  EXPECT_TRUE(boxes.Texts().empty());
 }
 
 TEST(PreviewFileStemTest, NamesSkipEveryExtensionThatIsTaken) {

@@ -34,6 +34,7 @@ namespace {
 const char kLoadFailed[] = "Load recovery snapshot process failed.";
 const char kLoadCompleted[] = "Loading snapshot process completed.";
 const char kSaveCompleted[] = "Saving of OST Recovery Snapshot has been completed successfully.";
+const char kStartUpCaption[] = "Tamrex OST Recovery";
 
 std::vector<std::uint8_t> ReadAll(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -158,8 +159,10 @@ class SnapshotCommandTest : public FrameTest {
     EXPECT_TRUE(WaitForIdle());
     return RowTexts(*m_frame->GetGrid());
   }
-  // What a failed load leaves: idle, no store, empty views.
+  std::string Caption() { return m_frame->GetCaptionBar()->GetText().ToUtf8(); }
+  // What a failed load leaves: idle, no store, empty views under the start-up caption.
   void ExpectFailedLoadState() {
+    EXPECT_EQ(Caption(), kStartUpCaption);
     EXPECT_EQ(theApp.GetProcessRunning(), 0);
     EXPECT_FALSE(m_frame->GetProgressCtrl()->isVisible());
     EXPECT_EQ(m_frame->GetTree()->GetCount(), 0u);
@@ -774,6 +777,62 @@ TEST_F(HostileSnapshotTest, AFileThatIsNoLongerTheRecordedStoreFailsTheLoad) {
   // The store it was taken of still loads.
   EXPECT_EQ(LoadBytes(WithMode(m_good, 2)), std::vector<std::string>{kLoadCompleted});
   EXPECT_NE(FindTreeItem(*m_frame->GetTree(), "Work"), nullptr);
+}
+
+// The caption says what the views show after a load: the start-up text over
+// the views a failed load emptied, whatever it read before; after a Standard or
+// Advanced load the prompt a finished scan leaves, not a Deep load's count.
+TEST_F(HostileSnapshotTest, TheCaptionAfterALoadSaysWhatTheViewsShow) {
+  MessageBoxRecorder boxes;
+  RunOpen({.ostPath = m_ost.string(), .mode = 3, .encryption = 0});
+  const int deepRows = m_frame->GetGrid()->GetRowCount();
+  ASSERT_GT(deepRows, 0);
+  const fs::path deep = Base() / "deep.OSTRECQORDAX";
+  Save(deep);
+  const std::string deepCaption = "Total items found: [" + std::to_string(deepRows) + "]";
+  const fs::path text = Base() / "note.txt";
+  WriteAll(text, std::vector<std::uint8_t>(40, 'x'));
+
+  struct Start {
+    const char* name;
+    std::function<void()> show;
+    std::string caption;
+  };
+  const Start starts[] = {
+      {"a folder listed",
+       [&] {
+         LoadBytes(m_good);
+         ListFolder("Inbox");
+       },
+       "Inbox [2]"},
+      {"a Deep load", [&] { Load(deep); }, deepCaption},
+  };
+  struct Failure {
+    const char* name;
+    std::function<void()> load;
+  };
+  const Failure failures[] = {
+      {"no snapshot file", [&] { Load(Base() / "missing.OSTRECQORDAX"); }},
+      {"no store file", [&] { LoadBytes(WithOstPath(m_good, (Base() / "gone.ost").string())); }},
+      {"a text in place of the store", [&] { LoadBytes(WithOstPath(m_good, text.string())); }},
+  };
+  for (const Start& start : starts) {
+    for (const Failure& failure : failures) {
+      SCOPED_TRACE(std::string(start.name) + ", then " + failure.name);
+      start.show();
+      ASSERT_EQ(Caption(), start.caption);
+      failure.load();
+      ExpectFailedLoadState();
+    }
+  }
+
+  for (const std::uint32_t mode : {1u, 2u}) {
+    SCOPED_TRACE(mode);
+    Load(deep);
+    ASSERT_EQ(Caption(), deepCaption);
+    EXPECT_EQ(LoadBytes(WithMode(m_good, mode)), std::vector<std::string>{kLoadCompleted});
+    EXPECT_EQ(Caption(), "Click on folder to see recovered emails.");
+  }
 }
 
 TEST_F(HostileSnapshotTest, AnOstFileThatIsGoneIsNamedInTheMessage) {
