@@ -33,6 +33,13 @@ void CGridTableView::keyPressEvent(QKeyEvent* event) {
   m_pGrid->OnKeyDown(before);
 }
 
+QModelIndex CGridTableView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
+  // The highlight is a whole row, so a move within the row would show
+  // nothing: Home and End go to the first and last row, as with Ctrl.
+  if (action == MoveHome || action == MoveEnd) modifiers |= Qt::ControlModifier;
+  return QTableView::moveCursor(action, modifiers);
+}
+
 CVantrelGridCtrl::CVantrelGridCtrl(QWidget* parent) : QWidget(parent) { OnCreate(); }
 
 CVantrelGridCtrl::~CVantrelGridCtrl() {

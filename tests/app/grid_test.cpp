@@ -140,8 +140,8 @@ TEST_F(GridTest, ClicksOutsideTheRowsSendNothingAndARepeatedClickSendsAgain) {
 
 // A key that moves the highlight asks for the row it reaches, as a click on
 // that row would; a key that leaves the highlight where it was asks nothing.
-// Home and End move within the row; with Ctrl they go to the first and last,
-// and Ctrl+End on the last row, which would take the highlight off, leaves it.
+// Home and End, with or without Ctrl, go to the first and last row; Ctrl+End
+// on the last row, which would take the highlight off, leaves it.
 TEST_F(GridTest, AKeyThatMovesTheHighlightAsksForThePreviewOfItsRow) {
   for (int i = 0; i < 60; ++i) Add("a", "row");
   QTableView* view = m_grid->GetTableView();
@@ -165,8 +165,9 @@ TEST_F(GridTest, AKeyThatMovesTheHighlightAsksForThePreviewOfItsRow) {
       {Qt::Key_Down, none, 59, kStays},
       {Qt::Key_Home, Qt::ControlModifier, 0, kStays},
       {Qt::Key_End, Qt::ControlModifier, 59, kStays},
-      {Qt::Key_Home, none, 3, kStays},
-      {Qt::Key_End, none, 3, kStays},
+      {Qt::Key_Home, none, 3, 0},
+      {Qt::Key_End, none, 3, 59},
+      {Qt::Key_Home, none, 0, kStays},
       {Qt::Key_Right, none, 3, kStays},
   };
   for (const Case& c : cases) {
