@@ -27,6 +27,15 @@ void CGridTableView::mousePressEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton) m_pGrid->OnLButtonDown(event->position().toPoint());
 }
 
+void CGridTableView::mouseMoveEvent(QMouseEvent* event) {
+  // A drag would move the highlight to rows no click asked to preview.
+  if (event->buttons() & Qt::LeftButton) {
+    event->accept();
+    return;
+  }
+  QTableView::mouseMoveEvent(event);
+}
+
 void CGridTableView::keyPressEvent(QKeyEvent* event) {
   const int before = m_pGrid->GetCurSelId();
   QTableView::keyPressEvent(event);

@@ -206,6 +206,21 @@ TEST_F(GridTest, AKeyThatMovesTheHighlightAsksForThePreviewOfItsRow) {
   EXPECT_EQ(asked[0].wParam, 61u);
 }
 
+// Dragging over the rows with the button held does not move the highlight
+// off the row the press asked for: only a click or a key previews a row.
+TEST_F(GridTest, ADragKeepsTheHighlightOnThePressedRow) {
+  for (int i = 0; i < 5; ++i) Add("a", "row");
+  QWidget* viewport = m_grid->GetTableView()->viewport();
+  QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, RowPoint(0));
+  QTest::mouseMove(viewport, RowPoint(1));
+  QTest::mouseMove(viewport, RowPoint(3));
+  QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, RowPoint(3));
+  const auto asked = m_mainWindow.Of(WM_GRID_ITEM_CLICKED);
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].wParam, 0u);
+  EXPECT_EQ(m_grid->GetCurSelId(), 0);
+}
+
 TEST_F(GridTest, TheShownRowIsSelectedAgainUntilTheRowsAreRemoved) {
   Add("a", "one");
   Add("b", "two");
