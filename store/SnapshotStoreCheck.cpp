@@ -1,14 +1,11 @@
 #include "store/SnapshotStoreCheck.h"
 
-#include <optional>
-#include <span>
 #include <vector>
 
 #include "store/ByteOrder.h"
 #include "store/FolderTreeStart.h"
 #include "store/HeapOnNode.h"
 #include "store/PstClass.h"
-#include "store/StoreHeaderCheck.h"
 
 namespace {
 
@@ -101,21 +98,12 @@ class FolderProbe {
   bool m_sawFolder = false;
 };
 
-bool HeaderOfRecordedKind(PstClass& store) {
-  const bool ansi = store.m_nFileType == 1;
-  std::uint8_t header[storelayout::kUnicodeHeaderSize] = {};
-  const std::size_t size = ansi ? storelayout::kAnsiHeaderSize : storelayout::kUnicodeHeaderSize;
-  const std::uint64_t at = store.m_baseOffset > 0 ? static_cast<std::uint64_t>(store.m_baseOffset) : 0;
-  store.ReadStoreAt(at, header, size);
-  return IsStoreHeaderOfKind(std::span<const std::uint8_t>(header, size), ansi);
-}
-
 }  // namespace
 
 bool IndexStateMatchesStore(PstClass& store, std::uint32_t recoveryMode) {
   if (recoveryMode != kStandardMode && recoveryMode != kAdvancedMode) return true;
   try {
-    if (recoveryMode == kStandardMode && !HeaderOfRecordedKind(store)) return false;
+    if (recoveryMode == kStandardMode && !store.ReadHeaderVersion()) return false;
     const FolderTreeStart start = FindFolderTreeStart(store.m_nodes, recoveryMode == kAdvancedMode);
     FolderProbe probe(store);
     if (start.rootFolder) probe.Start(*start.rootFolder, true);
