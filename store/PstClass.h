@@ -389,6 +389,11 @@ class PstClass {
   // A FILETIME as local time with the offset in force at that date; CTime(0) when out of range.
   static CTime FileTimeToLocalTime(std::uint64_t fileTime);
 
+  // A node's property or table context in one block or spread over a data
+  // tree (its root recognised as stored, else the block decoded or inflated);
+  // null when none.
+  PropertyRow* ReadNodeContext(const NamedPropertyCell* named, const BlockInfo& block, SubnodeListNode* subnodes);
+
   MessageSummary m_summary;
   std::vector<OneOffEntry> m_oneOffEntries;
   std::vector<CString> m_multiValueStrings;
@@ -397,8 +402,6 @@ class PstClass {
 
  protected:
   void FillSummaryFailure();
-  // A node's property or table context in one block or spread over a data tree; null when none.
-  PropertyRow* ReadNodeContext(const NamedPropertyCell* named, const BlockInfo& block, SubnodeListNode* subnodes);
   void ReadAttachments(const NamedPropertyCell* named, const BlockInfo& tableBlock, SubnodeListNode* subnodes,
                        MessageRecord* record);
   // An item's record from its data block and subnode list, with its attachments.

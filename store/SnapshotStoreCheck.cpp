@@ -20,23 +20,13 @@ bool IsFolder(const NodeEntry& node) {
 }
 
 // The folder's property context, in one block or spread over a data tree,
-// parses from the bytes the restored maps lead to.
+// parses from the bytes the restored maps lead to, read as the item reader
+// reads it.
 bool FolderContextReads(PstClass& store, const NodeEntry& node) {
   const BlockInfo* found = store.LookupBlock(node.dataBid);
   if (found == nullptr) return false;
   const BlockInfo block = *found;
-  const std::uint64_t at = store.AdjustOffset(block.offset);
-  if (at > store.m_fileLength) return false;
-  PropertyRow* rows = nullptr;
-  // A data tree's root is recognised as stored, as the item reader does.
-  MallocBuffer stored = AllocateBuffer(block.size);
-  if (!stored) return false;
-  store.ReadStoreAt(at, stored.get(), block.size);
-  if (block.size > 4 && GetLe16(stored.get()) == ltp::kDataTreeWord) {
-    rows = store.ParseMultiBlockContext(store.m_namedProperties.get(), stored.release(), block.size, nullptr);
-  } else {
-    rows = store.ReadPropertyContext(store.m_namedProperties.get(), node.dataBid, nullptr);
-  }
+  PropertyRow* rows = store.ReadNodeContext(store.m_namedProperties.get(), block, nullptr);
   PstClass::FreePropertyRows(rows);
   return rows != nullptr;
 }

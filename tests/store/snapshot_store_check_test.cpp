@@ -212,6 +212,20 @@ TEST_F(SnapshotStoreCheckTest, AFolderContextOverADataTreeReads) {
   EXPECT_FALSE(IndexStateMatchesStore(*store, 1));
 }
 
+// A folder's context in one block is read once, as the item reader reads it.
+TEST_F(SnapshotStoreCheckTest, AOneBlockFolderContextIsReadOnce) {
+  const fixtures::BuiltStore built = BuildFolders(fixtures::Layout::Unicode, fixtures::Encryption::Permute);
+  std::unique_ptr<PstClass> store = OpenBuilt(built);
+  const std::optional<BlockInfo> root = store->GetNodeDataBlock(0x122);
+  ASSERT_TRUE(root.has_value());
+  std::vector<fixtures::ReadCall> reads;
+  store->OpenStoreSource(
+      fixtures::RecordingByteSource(std::make_shared<const std::vector<std::uint8_t>>(built.image), &reads));
+  EXPECT_TRUE(IndexStateMatchesStore(*store, 2));
+  const std::uint64_t at = store->AdjustOffset(root->offset);
+  EXPECT_EQ(std::count_if(reads.begin(), reads.end(), [&](const fixtures::ReadCall& r) { return r.offset == at; }), 1);
+}
+
 TEST_F(SnapshotStoreCheckTest, ADeepRecordHoldsAHeapWhereTheScanFoundIt) {
   for (const fixtures::Encryption encryption : {fixtures::Encryption::None, fixtures::Encryption::Permute}) {
     SCOPED_TRACE(static_cast<int>(encryption));
