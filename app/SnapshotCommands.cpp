@@ -206,7 +206,7 @@ void CMainFrame::OnLoadSnapshot() {
   store->m_nEncryption = theApp.m_nEncryption;
   store->m_nMailBodyOption = theApp.GetMailBodyOption();
   ShowProgressBar(true);
-  if (theApp.m_nEncryption == 3) store->m_b4KPages = 1;
+  // The 4 KB-page flag follows with the restored state, as the run's scan set it.
   store->m_hProgressWnd = this;
 
   AddLogLine(CString("OST file open for scanning. "));

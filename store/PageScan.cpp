@@ -90,7 +90,7 @@ void AddFoundEntries(PstClass& store, const FoundEntries& found, const BTreePage
 // The node vector is indexed after the scan, also after a failed one, which keeps what it added.
 int PstClass::ScanPagesForIndexes(std::uint8_t encryptionChoice) {
   m_nCryptMethod = encryptionChoice;
-  if (encryptionChoice == 3) m_b4KPages = 1;
+  SetPageFlagFromChoice(encryptionChoice);
   const int result = m_b4KPages ? ScanPages(k4KPageLayout, kFirstPage4K, m_pageTail4K)
                                 : ScanPages(kUnicodePageLayout, kFirstPage, m_pageTail);
   IndexNodes();

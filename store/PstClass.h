@@ -108,6 +108,22 @@ class PstClass {
   std::uint8_t GetEncryptionType(int version);
   int DetectFileVersion();
   BaseOffsetSearch GetBaseOffsetSearch() const { return m_baseOffsetSearch; }
+  // The version word of the header at the base offset when that header has
+  // the magic, as the Standard scan's header read sees it; empty without the
+  // magic or when it cannot be read.
+  std::optional<std::uint16_t> ReadHeaderVersion();
+
+  // ---- the 4 KB-page flag (PageLayoutFlag.cpp) ----
+  // A Unicode header with the magic and `version`: set from version 36 on or
+  // when the user chose the 4 KB layout, cleared from version 21 on, kept below.
+  void SetPageFlagFromHeader(std::uint16_t version, bool chose4KPages);
+  // The Unicode page scan's rule: the choice 3 sets the flag, another keeps it.
+  void SetPageFlagFromChoice(std::uint8_t choice);
+  // For a snapshot load: the flag as the scan of a run in `recoveryMode` with
+  // the encryption `choice` left it on a new store object of this store's
+  // kind (m_nFileType), the header read at the base offset where that scan
+  // read it.
+  void SetPageFlagAsScanned(std::uint32_t recoveryMode, std::uint8_t choice);
 
   // ---- node and block indexes ----
   int ReadNodeBTreePage4K(std::uint64_t offset);
@@ -373,6 +389,11 @@ class PstClass {
   // A FILETIME as local time with the offset in force at that date; CTime(0) when out of range.
   static CTime FileTimeToLocalTime(std::uint64_t fileTime);
 
+  // A node's property or table context in one block or spread over a data
+  // tree (its root recognised as stored, else the block decoded or inflated);
+  // null when none.
+  PropertyRow* ReadNodeContext(const NamedPropertyCell* named, const BlockInfo& block, SubnodeListNode* subnodes);
+
   MessageSummary m_summary;
   std::vector<OneOffEntry> m_oneOffEntries;
   std::vector<CString> m_multiValueStrings;
@@ -381,8 +402,6 @@ class PstClass {
 
  protected:
   void FillSummaryFailure();
-  // A node's property or table context in one block or spread over a data tree; null when none.
-  PropertyRow* ReadNodeContext(const NamedPropertyCell* named, const BlockInfo& block, SubnodeListNode* subnodes);
   void ReadAttachments(const NamedPropertyCell* named, const BlockInfo& tableBlock, SubnodeListNode* subnodes,
                        MessageRecord* record);
   // An item's record from its data block and subnode list, with its attachments.

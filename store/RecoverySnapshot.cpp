@@ -284,6 +284,8 @@ void RestoreStoreState(PstClass& store, const RecoverySnapshot& snapshot) {
   store.m_fileLength = snapshot.fileLength;
   store.m_baseOffset = static_cast<std::int64_t>(snapshot.baseOffset);
   store.m_nCryptMethod = snapshot.cryptMethod;
+  // The scans take the setting's low byte as the encryption choice.
+  store.SetPageFlagAsScanned(snapshot.settings.recoveryMode, static_cast<std::uint8_t>(snapshot.settings.encryption));
   if (snapshot.IsDeep()) {
     store.m_deepScanRecords.insert(store.m_deepScanRecords.end(), snapshot.deepRecords.begin(),
                                    snapshot.deepRecords.end());

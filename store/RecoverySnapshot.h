@@ -91,7 +91,8 @@ SnapshotReadResult ReadRecoverySnapshot(CFile& file, RecoverySnapshot& out);
 // in bounded pieces; false when the snapshot no longer holds it.
 bool CopySpillImage(CFile& snapshot, const RecoverySnapshot& snapshotContents, CFile& spill);
 // Restores the store's state: the recorded file length, base offset and block
-// encryption, then the Deep records, or the nodes (appended) and the map pairs
-// (inserted, the first value of a key winning). Index parts: after the spill
-// image has been copied.
+// encryption, the 4 KB-page flag as the run's scan set it (reading the header
+// of the store's open file where a Standard scan did), then the Deep records,
+// or the nodes (appended) and the map pairs (inserted, the first value of a
+// key winning). Index parts: after the spill image has been copied.
 void RestoreStoreState(PstClass& store, const RecoverySnapshot& snapshot);

@@ -1,14 +1,11 @@
 #include "store/SnapshotStoreCheck.h"
 
-#include <optional>
-#include <span>
 #include <vector>
 
 #include "store/ByteOrder.h"
 #include "store/FolderTreeStart.h"
 #include "store/HeapOnNode.h"
 #include "store/PstClass.h"
-#include "store/StoreHeaderCheck.h"
 
 namespace {
 
@@ -23,23 +20,13 @@ bool IsFolder(const NodeEntry& node) {
 }
 
 // The folder's property context, in one block or spread over a data tree,
-// parses from the bytes the restored maps lead to.
+// parses from the bytes the restored maps lead to, read as the item reader
+// reads it.
 bool FolderContextReads(PstClass& store, const NodeEntry& node) {
   const BlockInfo* found = store.LookupBlock(node.dataBid);
   if (found == nullptr) return false;
   const BlockInfo block = *found;
-  const std::uint64_t at = store.AdjustOffset(block.offset);
-  if (at > store.m_fileLength) return false;
-  PropertyRow* rows = nullptr;
-  // A data tree's root is recognised as stored, as the item reader does.
-  MallocBuffer stored = AllocateBuffer(block.size);
-  if (!stored) return false;
-  store.ReadStoreAt(at, stored.get(), block.size);
-  if (block.size > 4 && GetLe16(stored.get()) == ltp::kDataTreeWord) {
-    rows = store.ParseMultiBlockContext(store.m_namedProperties.get(), stored.release(), block.size, nullptr);
-  } else {
-    rows = store.ReadPropertyContext(store.m_namedProperties.get(), node.dataBid, nullptr);
-  }
+  PropertyRow* rows = store.ReadNodeContext(store.m_namedProperties.get(), block, nullptr);
   PstClass::FreePropertyRows(rows);
   return rows != nullptr;
 }
@@ -101,21 +88,12 @@ class FolderProbe {
   bool m_sawFolder = false;
 };
 
-bool HeaderOfRecordedKind(PstClass& store) {
-  const bool ansi = store.m_nFileType == 1;
-  std::uint8_t header[storelayout::kUnicodeHeaderSize] = {};
-  const std::size_t size = ansi ? storelayout::kAnsiHeaderSize : storelayout::kUnicodeHeaderSize;
-  const std::uint64_t at = store.m_baseOffset > 0 ? static_cast<std::uint64_t>(store.m_baseOffset) : 0;
-  store.ReadStoreAt(at, header, size);
-  return IsStoreHeaderOfKind(std::span<const std::uint8_t>(header, size), ansi);
-}
-
 }  // namespace
 
 bool IndexStateMatchesStore(PstClass& store, std::uint32_t recoveryMode) {
   if (recoveryMode != kStandardMode && recoveryMode != kAdvancedMode) return true;
   try {
-    if (recoveryMode == kStandardMode && !HeaderOfRecordedKind(store)) return false;
+    if (recoveryMode == kStandardMode && !store.ReadHeaderVersion()) return false;
     const FolderTreeStart start = FindFolderTreeStart(store.m_nodes, recoveryMode == kAdvancedMode);
     FolderProbe probe(store);
     if (start.rootFolder) probe.Start(*start.rootFolder, true);

@@ -14,8 +14,8 @@ struct DeepScanRecord;
 // with its file open: true when the property context of a folder the tree
 // would show reads through the restored maps, tried from the root folder and
 // the top folders down (in Advanced runs also below "Lost & Found"). A
-// Standard run also needs a header of the recorded kind at the base offset,
-// as its own scan did. True as well when the nodes name no such folder: there
+// Standard run also needs the magic at the header's offset, all its own scan
+// asked of the header. True as well when the nodes name no such folder: there
 // is nothing to read and nothing the tree would show. Other modes build no
 // tree and are not checked.
 bool IndexStateMatchesStore(PstClass& store, std::uint32_t recoveryMode);

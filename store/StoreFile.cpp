@@ -115,12 +115,7 @@ int PstClass::ReadHeader(std::uint8_t encryptionChoice) {
     // Block decoding follows the user's choice, not the header's own byte.
     m_header[kUnicodeCryptOffset] = encryptionChoice;
     m_nCryptMethod = encryptionChoice;
-    const std::uint16_t version = GetLe16(m_header + kVersionOffset);
-    if (version >= 36 || encryptionChoice == 3) {
-      m_b4KPages = 1;
-    } else if (version >= 21) {
-      m_b4KPages = 0;
-    }
+    SetPageFlagFromHeader(GetLe16(m_header + kVersionOffset), encryptionChoice == 3);
     return 1;
   } catch (const std::exception&) {
     return 0;
@@ -143,15 +138,21 @@ int PstClass::IsValidHeader() {
   try {
     ReadStoreAt(HeaderFileOffset(), m_header, kUnicodeHeaderSize);
     m_nCryptMethod = m_header[kUnicodeCryptOffset];
-    const std::uint16_t version = GetLe16(m_header + kVersionOffset);
-    if (version >= 36) {
-      m_b4KPages = 1;
-    } else if (version >= 21) {
-      m_b4KPages = 0;
-    }
+    SetPageFlagFromHeader(GetLe16(m_header + kVersionOffset), false);
     return GetLe32(m_header) == kMagic ? 1 : 0;
   } catch (const std::exception&) {
     return 0;
+  }
+}
+
+std::optional<std::uint16_t> PstClass::ReadHeaderVersion() {
+  try {
+    std::uint8_t start[kVersionOffset + 2] = {};
+    ReadStoreAt(HeaderFileOffset(), start, sizeof start);
+    if (GetLe32(start) != kMagic) return std::nullopt;
+    return GetLe16(start + kVersionOffset);
+  } catch (const std::exception&) {
+    return std::nullopt;
   }
 }
 

@@ -116,8 +116,9 @@ class SnapshotCommandTest : public FrameTest {
   fs::path TempFolder() { return fs::path(theApp.GetTempFolderPath().ToUtf8()); }
 
   // Inbox with two notes and a sub-folder "Work" with one.
-  fs::path BuildStore(bool damageIndexes = false, const std::function<void(fixtures::BuiltStore&)>& damage = {}) {
-    fixtures::MessageStoreBuilder b({.layout = fixtures::Layout::Unicode, .encryption = fixtures::Encryption::None});
+  fs::path BuildStore(bool damageIndexes = false, const std::function<void(fixtures::BuiltStore&)>& damage = {},
+                      fixtures::Layout layout = fixtures::Layout::Unicode) {
+    fixtures::MessageStoreBuilder b({.layout = layout, .encryption = fixtures::Encryption::None});
     const std::uint32_t inbox = b.AddFolder(u"Inbox");
     const std::uint32_t work = b.AddFolder(u"Work", inbox);
     auto add = [&](const char16_t* subject, std::uint32_t folder) {
@@ -158,6 +159,36 @@ class SnapshotCommandTest : public FrameTest {
     SendMessageW(m_frame, WM_TREE_ITEM_CLICKED, 0, reinterpret_cast<LPARAM>(item));
     EXPECT_TRUE(WaitForIdle());
     return RowTexts(*m_frame->GetGrid());
+  }
+  // The format and encryption that the settings dialog's detection writes
+  // for a file; empty where it would ask the user.
+  static std::optional<RunSettings> DetectedSettings(const std::string& path) {
+    PstClass store;
+    if (!store.OpenStoreFile(CString(path)) || store.IsValidHeader() != 1) return std::nullopt;
+    const int version = store.DetectFileVersion();
+    if (version != 0 && version != 1) return std::nullopt;
+    const int encryption = store.GetEncryptionType(version);
+    if (encryption > 3) return std::nullopt;
+    return RunSettings{.ostPath = path, .fileType = version == 1 ? 2 : 1, .encryption = encryption, .alignment = 0};
+  }
+  // What the views show: the tree, then the grid of a Deep run or the rows of
+  // each folder with messages, in tree order.
+  std::vector<std::string> ShownFoldersAndRows() {
+    std::vector<std::string> shown = TreeLines(*m_frame);
+    if (theApp.m_nRecoveryMode == 3) {
+      for (const std::string& row : RowTexts(*m_frame->GetGrid())) shown.push_back(row);
+      return shown;
+    }
+    CXHtmlTree& tree = *m_frame->GetTree();
+    for (HTREEITEM item = tree.GetRootItem(); item != nullptr; item = tree.GetNextItemInOrder(item)) {
+      if (!tree.GetItemBold(item)) continue;
+      SendMessageW(m_frame, WM_TREE_ITEM_CLICKED, 0, reinterpret_cast<LPARAM>(item));
+      EXPECT_TRUE(WaitForIdle());
+      for (const std::string& row : RowTexts(*m_frame->GetGrid())) {
+        shown.push_back(tree.GetItemText(item).ToUtf8() + ": " + row);
+      }
+    }
+    return shown;
   }
   std::string Caption() { return m_frame->GetCaptionBar()->GetText().ToUtf8(); }
   // What a failed load leaves: idle, no store, empty views under the start-up caption.
@@ -281,6 +312,91 @@ TEST_F(SnapshotCommandTest, DeepRunComesBackAsTheSameRows) {
             lines.end());
   EXPECT_EQ(m_frame->m_pStore->m_deepScanRecords.size(), savedRecords);
   EXPECT_EQ(theApp.GetProcessRunning(), 0);
+}
+
+// A run comes back on its unchanged file whatever its scan read by rules of
+// its own: a header version word the Standard scan does not look at, the 4 KB
+// layout that the header's version gives where the setting does not, and an
+// ANSI store scanned with the 4 KB setting, which its class ignores.
+TEST_F(SnapshotCommandTest, ARunComesBackOnItsUnchangedFile) {
+  using fixtures::Layout;
+  struct Case {
+    const char* name;
+    Layout layout;
+    int mode;
+    int encryption;
+    std::optional<std::uint16_t> version;  // written over the header's own
+  };
+  const Case cases[] = {
+      {"Unicode, version 0", Layout::Unicode, 1, 0, 0},
+      {"Unicode, version 20", Layout::Unicode, 1, 0, 20},
+      {"ANSI, version 0", Layout::Ansi, 1, 0, 0},
+      {"4 KB pages, setting 0", Layout::Unicode4K, 1, 0, std::nullopt},
+      {"4 KB pages, setting 1", Layout::Unicode4K, 1, 1, std::nullopt},
+      {"ANSI, setting 3, Standard", Layout::Ansi, 1, 3, std::nullopt},
+      {"ANSI, setting 3, Advanced", Layout::Ansi, 2, 3, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MessageBoxRecorder boxes;
+    const fs::path ost = BuildStore(
+        false,
+        [&](fixtures::BuiltStore& built) {
+          if (c.version) PutLe16(built.image.data() + built.storeOffset + 10, *c.version);
+        },
+        c.layout);
+    RunOpen({.ostPath = ost.string(), .mode = c.mode, .fileType = c.layout == Layout::Ansi ? 1 : 2,
+             .encryption = c.encryption});
+    const std::vector<std::string> tree = TreeLines(*m_frame);
+    ASSERT_NE(FindTreeItem(*m_frame->GetTree(), "Work"), nullptr);
+    const std::vector<std::string> inbox = ListFolder("Inbox");
+    const std::vector<std::string> work = ListFolder("Work");
+    ASSERT_EQ(inbox.size(), 2u);
+    ASSERT_EQ(work.size(), 1u);
+
+    const fs::path snapshot = Base() / "run.OSTRECQORDAX";
+    Save(snapshot);
+    boxes.Clear();
+    Load(snapshot);
+    EXPECT_EQ(boxes.Texts(), std::vector<std::string>{kLoadCompleted});
+    EXPECT_EQ(TreeLines(*m_frame), tree);
+    EXPECT_EQ(ListFolder("Inbox"), inbox);
+    EXPECT_EQ(ListFolder("Work"), work);
+    m_frame->GetTree()->DeleteAllItems();
+  }
+}
+
+// Every sample store, in each mode with the settings the settings dialog's
+// detection gives it: a snapshot of the run reloads on the unchanged file
+// with the same folders and rows.
+TEST_F(SnapshotCommandTest, EverySampleRunComesBackOnItsUnchangedFile) {
+  MessageBoxRecorder boxes;
+  const fs::path snapshot = Base() / "sample.OSTRECQORDAX";
+  std::vector<std::string> notBack;
+  int runs = 0;
+  for (const std::string& ost : testsupport::SampleStores()) {
+    const std::optional<RunSettings> detected = DetectedSettings(ost);
+    ASSERT_TRUE(detected.has_value()) << ost;
+    for (const int mode : {1, 2, 3}) {
+      RunSettings settings = *detected;
+      settings.mode = mode;
+      RunOpen(settings);
+      const std::vector<std::string> shown = ShownFoldersAndRows();
+      if (shown.empty()) continue;  // nothing found: there is no run to save
+      ++runs;
+      Save(snapshot);
+      boxes.Clear();
+      Load(snapshot);
+      if (boxes.Texts() != std::vector<std::string>{kLoadCompleted} || ShownFoldersAndRows() != shown) {
+        notBack.push_back(ost.substr(std::string(OSTREC_TESTDATA_DIR).size() + 1) + " mode " + std::to_string(mode));
+      }
+      m_frame->GetTree()->DeleteAllItems();
+      m_frame->GetGrid()->RemoveAll();
+    }
+  }
+  RecordProperty("runs", runs);
+  EXPECT_EQ(notBack, std::vector<std::string>{}) << notBack.size() << " of " << runs << " runs did not come back";
+  EXPECT_GT(runs, 0);
 }
 
 // Damage the run read around does not refuse its snapshot: a Standard run over

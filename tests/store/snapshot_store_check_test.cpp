@@ -4,12 +4,15 @@
 // offset. Damage the run itself read around must not refuse the state.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <optional>
 
 #include "MessageTestSupport.h"
 #include "store/SnapshotStoreCheck.h"
 #include "tests/fixtures/Damage.h"
+#include "tests/fixtures/FaultyByteSource.h"
 #include "tests/fixtures/FolderBuilder.h"
 
 namespace {
@@ -115,8 +118,9 @@ TEST_F(SnapshotStoreCheckTest, RealSamplesMatchThemselvesOnly) {
   }
 }
 
-// What a run read around: a header whose CRCs are broken, a root folder or
-// some folders whose heaps are gone. Only a Standard run reads the header.
+// What a run read around: a header whose CRCs are broken or whose version
+// word is damaged, a root folder or some folders whose heaps are gone. Only a
+// Standard run reads the header, and looks at its magic alone.
 TEST_F(SnapshotStoreCheckTest, DamageTheRunReadAroundKeepsTheStateUsable) {
   fixtures::BuiltStore built = BuildFolders(fixtures::Layout::Unicode, fixtures::Encryption::None);
   std::unique_ptr<PstClass> store = OpenBuilt(built);
@@ -129,8 +133,11 @@ TEST_F(SnapshotStoreCheckTest, DamageTheRunReadAroundKeepsTheStateUsable) {
   fixtures::BreakHeaderCrc(crc, fixtures::HeaderCrc::Full);
   std::vector<std::uint8_t> noMagic = built.image;
   fixtures::FillBytes(noMagic, built.storeOffset, 4, 0);
-  std::vector<std::uint8_t> ansiVersion = built.image;
-  fixtures::FillBytes(ansiVersion, built.storeOffset + 10, 1, 14);
+  auto withVersion = [&](std::uint16_t version) {
+    std::vector<std::uint8_t> image = built.image;
+    PutLe16(image.data() + built.storeOffset + 10, version);
+    return image;
+  };
 
   struct Case {
     const char* name;
@@ -141,7 +148,9 @@ TEST_F(SnapshotStoreCheckTest, DamageTheRunReadAroundKeepsTheStateUsable) {
   const Case cases[] = {
       {"header CRCs broken", crc.image, true, true},
       {"no magic", noMagic, false, true},
-      {"version of an ANSI store", ansiVersion, false, true},
+      {"version of an ANSI store", withVersion(14), true, true},
+      {"version 0", withVersion(0), true, true},
+      {"version 20", withVersion(20), true, true},
       {"root folder's heap gone", WithoutBlocksOf(built, {root}), true, true},
       {"root and top folder gone, a folder below reads", WithoutBlocksOf(built, {root, inbox}), true, true},
       {"every folder's heap gone", WithoutBlocksOf(built, FolderNids(*store)), false, false},
@@ -201,6 +210,20 @@ TEST_F(SnapshotStoreCheckTest, AFolderContextOverADataTreeReads) {
   others.push_back(wide);
   ReadFrom(*store, WithoutBlocksOf(built, others));
   EXPECT_FALSE(IndexStateMatchesStore(*store, 1));
+}
+
+// A folder's context in one block is read once, as the item reader reads it.
+TEST_F(SnapshotStoreCheckTest, AOneBlockFolderContextIsReadOnce) {
+  const fixtures::BuiltStore built = BuildFolders(fixtures::Layout::Unicode, fixtures::Encryption::Permute);
+  std::unique_ptr<PstClass> store = OpenBuilt(built);
+  const std::optional<BlockInfo> root = store->GetNodeDataBlock(0x122);
+  ASSERT_TRUE(root.has_value());
+  std::vector<fixtures::ReadCall> reads;
+  store->OpenStoreSource(
+      fixtures::RecordingByteSource(std::make_shared<const std::vector<std::uint8_t>>(built.image), &reads));
+  EXPECT_TRUE(IndexStateMatchesStore(*store, 2));
+  const std::uint64_t at = store->AdjustOffset(root->offset);
+  EXPECT_EQ(std::count_if(reads.begin(), reads.end(), [&](const fixtures::ReadCall& r) { return r.offset == at; }), 1);
 }
 
 TEST_F(SnapshotStoreCheckTest, ADeepRecordHoldsAHeapWhereTheScanFoundIt) {
