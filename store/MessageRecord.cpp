@@ -1,8 +1,11 @@
 // Releasing a message record with everything it owns: each part frees the
-// buffers of the fields store/ItemFields.h declares for it.
+// buffers of the fields store/ItemFields.h declares for it; and new buffers
+// of the copy form.
 #include "store/MessageRecord.h"
 
 #include <cstdlib>
+#include <cstring>
+#include <new>
 
 #include "store/PstClass.h"
 
@@ -49,4 +52,14 @@ void FreeAttachmentList(AttachmentRecord* head) {
 int PstClass::FreeMessageRecord(MessageRecord* record) {
   delete record;
   return 1;
+}
+
+std::uint8_t* NewCopyBuffer(const std::uint8_t* bytes, std::uint64_t count) {
+  if (!bytes) count = 0;
+  const std::uint64_t zeros = 2 + (count & 1);
+  if (count >= static_cast<std::uint64_t>(SIZE_MAX) - zeros) throw std::bad_alloc();
+  auto* buffer = static_cast<std::uint8_t*>(std::calloc(static_cast<std::size_t>(count + zeros), 1));
+  if (!buffer) throw std::bad_alloc();
+  if (count) std::memcpy(buffer, bytes, static_cast<std::size_t>(count));
+  return buffer;
 }

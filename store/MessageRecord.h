@@ -10,7 +10,9 @@
 //
 // Buffer forms (see each field):
 //   copy  - the value's bytes as stored, then two zero bytes (8-bit text in ANSI
-//           stores, UTF-16LE in Unicode stores, terminated either way)
+//           stores, UTF-16LE in Unicode stores, terminated either way); after
+//           a value of odd length one more zero byte comes first, so that the
+//           zero character starts on a UTF-16 unit boundary (NewCopyBuffer)
 //   time  - a copy of an 8-byte FILETIME (UTC); only values of at least 8 bytes
 //   utf16 - UTF-16LE text with a terminating zero character, in every store
 #pragma once
@@ -162,6 +164,12 @@ struct AttachmentRecord {
 
 // Releases a list of attachment records with their buffers.
 void FreeAttachmentList(AttachmentRecord* head);
+
+// A new buffer of the copy form holding `count` bytes from `bytes` (none when
+// null). A damaged store may give a UTF-16 value an odd length: its last byte
+// then reads as a character of its own, and a reader that stops at a zero
+// character still stops inside the buffer. Throws std::bad_alloc.
+std::uint8_t* NewCopyBuffer(const std::uint8_t* bytes, std::uint64_t count);
 
 // Item-kind codes of MessageRecord::kind.
 namespace itemkind {

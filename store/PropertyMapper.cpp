@@ -32,13 +32,8 @@ void Replace(std::uint8_t*& field, std::uint8_t* buffer) {
   field = buffer;
 }
 
-// Copy rule: the value's bytes followed by two zero bytes.
-void Copy(std::uint8_t*& field, const PropertyValue& v) {
-  const std::uint64_t n = ByteCount(v);
-  std::uint8_t* buffer = NewZeroed(n + 2);
-  if (n) std::memcpy(buffer, v.data, static_cast<std::size_t>(n));
-  Replace(field, buffer);
-}
+// Copy rule: the value's bytes followed by a terminator (store/MessageRecord.h).
+void Copy(std::uint8_t*& field, const PropertyValue& v) { Replace(field, NewCopyBuffer(v.data, ByteCount(v))); }
 void Copy(std::uint8_t*& field, const PropertyValue& v, std::uint64_t& size) {
   Copy(field, v);
   size = ByteCount(v);
@@ -598,9 +593,7 @@ void Mapper::MapTimeZoneKey(std::uint8_t*& field, const PropertyValue& v) {
 void Mapper::MapListTail(std::uint8_t*& field, const PropertyValue& v) {
   const std::uint64_t n = ByteCount(v);
   if (n <= 8) return;
-  std::uint8_t* tail = NewZeroed(n - 6);
-  std::memcpy(tail, v.data + 8, static_cast<std::size_t>(n - 8));
-  Replace(field, tail);
+  Replace(field, NewCopyBuffer(v.data + 8, n - 8));
 }
 
 void Mapper::MapRecurrence(const PropertyValue& v) {

@@ -1,8 +1,8 @@
 // The three runs the application makes over a store (Standard, Advanced,
-// Deep), then every item read as the grid and the EML writer read it, split
-// into steps. Each step notes the reads it made and what it produced, so that
-// a test can fail a read inside one step, or damage the bytes one step read,
-// and compare every other step with an intact run.
+// Deep), then every item read as the grid, the flat record and the EML writer
+// read it, split into steps. Each step notes the reads it made and what it
+// produced, so that a test can fail a read inside one step, or damage the
+// bytes one step read, and compare every other step with an intact run.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -257,6 +257,7 @@ class StepRunner {
           out = "(no record)";
           return true;
         }
+        store.FillItemRecord(record);
         mime::SeedMimeBoundaryGenerator(static_cast<std::uint32_t>(nid));
         std::error_code ignored;
         fs::remove(eml, ignored);

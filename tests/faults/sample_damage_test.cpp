@@ -18,10 +18,20 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
+enum class Damage { BitFlip, ZeroPage, Cut };
+constexpr Damage kDamages[] = {Damage::BitFlip, Damage::ZeroPage, Damage::Cut};
+
+struct Trial {
+  Damage damage;
+  std::uint64_t at;
+  unsigned bit = 0;  // of a bit flip
+};
+
 struct Sample {
   const char* path;
   bool ansi;
-  int trials;  // per kind of damage
+  int trials;                // per kind of damage
+  std::vector<Trial> kept{};  // damage that once broke a reader, tried besides
 };
 
 const Sample kSamples[] = {
@@ -29,11 +39,9 @@ const Sample kSamples[] = {
     {"pstsdk/sample2.pst", true, 10},                         // ANSI
     {"pstsdk/sample1.pst", false, 10},                        // Unicode, a picture attached
     {"pst_to_msg/alpha-beta-gamma-delta.pst", false, 10},     // attachments and an embedded message
-    {"aspose-email-dotnet/Outlook_SampleOstFile.ost", false, 3},  // the OST
+    // The OST; the zeroed page leaves a text of odd length.
+    {"aspose-email-dotnet/Outlook_SampleOstFile.ost", false, 3, {{Damage::ZeroPage, 973180}}},
 };
-
-enum class Damage { BitFlip, ZeroPage, Cut };
-constexpr Damage kDamages[] = {Damage::BitFlip, Damage::ZeroPage, Damage::Cut};
 
 const char* DamageName(Damage d) {
   return d == Damage::BitFlip ? "bit flip" : d == Damage::ZeroPage ? "zeroed page" : "cut";
@@ -84,42 +92,48 @@ TEST_P(SampleDamageTest, ItemsOfUntouchedBytesReadTheSame) {
   ASSERT_GT(items, 3u);
 
   std::mt19937_64 random(0x5EED0000u + static_cast<std::uint32_t>(intactImage->size()));
-  std::size_t compared = 0;
+  std::vector<Trial> trials;
   for (const Damage damage : kDamages) {
     for (int trial = 0; trial < sample.trials; ++trial) {
-      Bytes image = *intactImage;
-      const std::uint64_t at = random() % image.size();
-      std::uint64_t from = at, to = at + 1;
-      switch (damage) {
-        case Damage::BitFlip: image[at] ^= static_cast<std::uint8_t>(1u << (random() % 8)); break;
-        case Damage::ZeroPage:
-          from = at / 512 * 512;
-          to = std::min<std::uint64_t>(from + 512, image.size());
-          std::fill(image.begin() + static_cast<std::ptrdiff_t>(from), image.begin() + static_cast<std::ptrdiff_t>(to), 0);
-          break;
-        case Damage::Cut:
-          to = UINT64_MAX;
-          image.resize(at);
-          break;
-      }
-      const std::string where = std::string(DamageName(damage)) + " at " + std::to_string(at);
-      const auto damaged = std::make_shared<const Bytes>(std::move(image));
+      const std::uint64_t at = random() % intactImage->size();
+      trials.push_back({damage, at, damage == Damage::BitFlip ? static_cast<unsigned>(random() % 8) : 0u});
+    }
+  }
+  trials.insert(trials.end(), sample.kept.begin(), sample.kept.end());
 
-      for (const RunKind kind : {RunKind::Standard, RunKind::Advanced, RunKind::Deep}) {
-        const RunRecord run = Execute(kind, std::make_unique<FaultyByteSource>(damaged, 0, fixtures::ReadFault::Throw),
-                                      settings);
-        for (const Step& s : run.steps) EXPECT_FALSE(s.escaped) << where << ": " << RunName(kind) << " " << s.name;
-        if (kind != RunKind::Standard) continue;
-        const Step* base = run.Find("base offset");
-        if (!base || base->output != intact.Find("base offset")->output || Touches(indexRanges, from, to)) continue;
-        EXPECT_TRUE(run.storeLoaded) << where;
-        for (const Step& s : intact.steps) {
-          if (s.kind != StepKind::Item || Touches(itemRanges[s.name], from, to)) continue;
-          const Step* again = run.Find(s.name);
-          ASSERT_NE(again, nullptr) << where << ": " << s.name << " not read";
-          EXPECT_EQ(again->output, s.output) << where << ": " << s.name;
-          ++compared;
-        }
+  std::size_t compared = 0;
+  for (const auto& [damage, at, bit] : trials) {
+    Bytes image = *intactImage;
+    std::uint64_t from = at, to = at + 1;
+    switch (damage) {
+      case Damage::BitFlip: image[at] ^= static_cast<std::uint8_t>(1u << bit); break;
+      case Damage::ZeroPage:
+        from = at / 512 * 512;
+        to = std::min<std::uint64_t>(from + 512, image.size());
+        std::fill(image.begin() + static_cast<std::ptrdiff_t>(from), image.begin() + static_cast<std::ptrdiff_t>(to), 0);
+        break;
+      case Damage::Cut:
+        to = UINT64_MAX;
+        image.resize(at);
+        break;
+    }
+    const std::string where = std::string(DamageName(damage)) + " at " + std::to_string(at);
+    const auto damaged = std::make_shared<const Bytes>(std::move(image));
+
+    for (const RunKind kind : {RunKind::Standard, RunKind::Advanced, RunKind::Deep}) {
+      const RunRecord run = Execute(kind, std::make_unique<FaultyByteSource>(damaged, 0, fixtures::ReadFault::Throw),
+                                    settings);
+      for (const Step& s : run.steps) EXPECT_FALSE(s.escaped) << where << ": " << RunName(kind) << " " << s.name;
+      if (kind != RunKind::Standard) continue;
+      const Step* base = run.Find("base offset");
+      if (!base || base->output != intact.Find("base offset")->output || Touches(indexRanges, from, to)) continue;
+      EXPECT_TRUE(run.storeLoaded) << where;
+      for (const Step& s : intact.steps) {
+        if (s.kind != StepKind::Item || Touches(itemRanges[s.name], from, to)) continue;
+        const Step* again = run.Find(s.name);
+        ASSERT_NE(again, nullptr) << where << ": " << s.name << " not read";
+        EXPECT_EQ(again->output, s.output) << where << ": " << s.name;
+        ++compared;
       }
     }
   }
