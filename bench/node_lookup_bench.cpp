@@ -91,6 +91,7 @@ OpenStore& StoreOfSize(double gigabytes) {
   store.LoadBlockBTree();
   store.LoadNamedPropertyMap();
   store.m_nodes = store.BuildFolderTree();
+  store.IndexNodes();
   open.openSeconds = Seconds(start);
   FindBiggestFolder(open);
   return open;
