@@ -71,10 +71,10 @@ unsigned FolderItemsThreadProc(CMainFrame* frame) {
   CString caption;
 
   // Each message once: links from a damaged store or a snapshot may cycle.
-  const std::size_t length = SiblingChainLength(nodes, frame->m_nListCursor);
-  std::size_t steps = 0;
-  while (IsLink(frame->m_nListCursor, nodes.size()) && steps++ < length && theApp.GetProcessRunning() != 0) {
-    const NodeEntry& entry = nodes[static_cast<std::size_t>(frame->m_nListCursor)];
+  ForEachSibling(nodes, frame->m_nListCursor, [&](std::size_t at) {
+    if (theApp.GetProcessRunning() == 0) return false;
+    frame->m_nListCursor = static_cast<std::int64_t>(at);
+    const NodeEntry& entry = nodes[at];
     const CString nodeName = store->GetFolderName(entry.nid);
     const MessageSummary& summary = *store->ReadItemSummary(entry.nid);
     if (nodeName == "NID_TYPE_NORMAL_MESSAGE" || IsListedMessageClass(summary.messageClass)) {
@@ -84,16 +84,14 @@ unsigned FolderItemsThreadProc(CMainFrame* frame) {
         --progress;
       } else {
         const long long rowNumber = static_cast<long long>(grid->GetRowCount()) + 1;
-        grid->AddRow(BuildItemRow(summary, rowNumber,
-                                  static_cast<DWORD_PTR>(static_cast<std::uint32_t>(frame->m_nListCursor))),
-                     false);
+        grid->AddRow(BuildItemRow(summary, rowNumber, static_cast<DWORD_PTR>(static_cast<std::uint32_t>(at))), false);
         caption.Format("%s [%lld / %lld]", name, static_cast<long long>(grid->GetRowCount()), folderCount);
         grid->AdjustLayout();
         frame->SetCaptionText(caption);
       }
     }
-    frame->m_nListCursor = entry.nextSibling;
-  }
+    return true;
+  });
 
   const long long rows = grid->GetRowCount();
   if (rows > 0) {

@@ -91,23 +91,19 @@ std::uint32_t CMainFrame::InsertChildFolders(HTREEITEM parentItem, std::uint64_t
   if (m_expandedNodes.size() < nodes.size()) m_expandedNodes.resize(nodes.size(), 0);
   if (m_expandedNodes[nodeIndex] != 0 || m_nTreeDepth >= kMaxFolderDepth) return 0;
   m_expandedNodes[nodeIndex] = 1;
-  std::int64_t child = nodes[nodeIndex].firstChild;
-  if (!IsLink(child, nodes.size())) return 0;
 
   std::uint64_t messages = 0;
   // Each sibling once, however the links come round: no folder is inserted
   // and no message counted twice.
-  const std::size_t length = SiblingChainLength(nodes, child);
-  std::size_t steps = 0;
-  for (; IsLink(child, nodes.size()) && steps < length && theApp.GetProcessRunning() != 0;
-       child = nodes[child].nextSibling, ++steps) {
+  ForEachSibling(nodes, nodes[nodeIndex].firstChild, [&](std::size_t child) {
+    if (theApp.GetProcessRunning() == 0) return false;
     const std::uint64_t nid = nodes[child].nid;
     const int type = PstClass::GetNidType(nid);
     if (type != kNidTypeNormalFolder && type != kNidTypeSearchFolder) {
       ++m_nVisitedNodes;
       if (type == kNidTypeNormalMessage) ++messages;
       ReportTreeProgress();
-      continue;
+      return true;
     }
     CString name = store->GetFolderName(nid);
     if (name.IsEmpty()) {
@@ -121,9 +117,9 @@ std::uint32_t CMainFrame::InsertChildFolders(HTREEITEM parentItem, std::uint64_t
       ++m_nVisitedNodes;
       ++messages;
       ReportTreeProgress();
-      continue;
+      return true;
     }
-    if (name.IsEmpty() || IsOtherNodeTypeName(name)) continue;
+    if (name.IsEmpty() || IsOtherNodeTypeName(name)) return true;
 
     ++m_nVisitedNodes;
     ReportTreeProgress();
@@ -141,10 +137,11 @@ std::uint32_t CMainFrame::InsertChildFolders(HTREEITEM parentItem, std::uint64_t
       m_pTree->SetItemData(item, reinterpret_cast<DWORD_PTR>(&nodes[child]));
       m_pTree->Expand(parentItem, TVE_EXPAND);
       ++m_nTreeDepth;
-      InsertChildFolders(item, static_cast<std::uint64_t>(child));
+      InsertChildFolders(item, child);
       --m_nTreeDepth;
     }
-  }
+    return true;
+  });
   if (messages != 0) {
     store->m_folderMessageCounts[parentItem] = messages;
     m_pTree->SetItemBold(parentItem, TRUE);

@@ -275,6 +275,7 @@ int CMainFrame::RunStandardScan(CString path, HWND window) {
   }
   AddLogLine(CString("Generating folder structure for corrupt OST file....."));
   store->m_nodes = store->BuildFolderTree();
+  store->IndexNodes();
   return 1;
 }
 
@@ -299,6 +300,7 @@ int CMainFrame::RunAdvancedScan(CString path, HWND window) {
   }
   AddLogLine(CString("Creating internal tree structure of file.."));
   store->m_nodes = store->BuildFolderTree();
+  store->IndexNodes();
   AddLogLine(CString("Scanning Deleted Items in OST file....."));
   if (store->CollectMissingBlocks() == 0) {
     DropStore(true, spill);

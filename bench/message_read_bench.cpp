@@ -42,6 +42,7 @@ std::unique_ptr<PstClass> OpenStore() {
   store->LoadBlockBTree();
   store->LoadNamedPropertyMap();
   store->m_nodes = store->BuildFolderTree();
+  store->IndexNodes();
   return store;
 }
 

@@ -23,6 +23,7 @@
 #include "bench/ScanStoreGenerator.h"
 #include "platform/AppCore.h"
 #include "store/PstClass.h"
+#include "store/SiblingChain.h"
 
 namespace {
 
@@ -51,11 +52,10 @@ void FindBiggestFolder(OpenStore& open) {
   for (const NodeEntry& folder : nodes) {
     if (PstClass::GetNidType(folder.nid) != kNormalFolderType) continue;
     std::vector<std::uint64_t> children;
-    for (std::int64_t c = folder.firstChild; c >= 0 && static_cast<std::size_t>(c) < nodes.size();
-         c = nodes[static_cast<std::size_t>(c)].nextSibling) {
-      children.push_back(nodes[static_cast<std::size_t>(c)].nid);
-      if (children.size() > nodes.size()) break;  // a cycle
-    }
+    ForEachSibling(nodes, folder.firstChild, [&](std::size_t child) {
+      children.push_back(nodes[child].nid);
+      return true;
+    });
     if (children.size() > open.folderMessages.size()) {
       open.folderMessages = std::move(children);
       open.folderNid = folder.nid;
@@ -91,6 +91,7 @@ OpenStore& StoreOfSize(double gigabytes) {
   store.LoadBlockBTree();
   store.LoadNamedPropertyMap();
   store.m_nodes = store.BuildFolderTree();
+  store.IndexNodes();
   open.openSeconds = Seconds(start);
   FindBiggestFolder(open);
   return open;

@@ -95,20 +95,18 @@ class TreeWalk {
   std::uint64_t ListedMessages(std::size_t index, std::set<std::uint64_t>* heapOffsets = nullptr) {
     std::vector<NodeEntry>& nodes = m_store.m_nodes;
     std::uint64_t rows = 0;
-    std::int64_t child = nodes[index].firstChild;
-    const std::size_t length = SiblingChainLength(nodes, child);
-    for (std::size_t steps = 0; IsLink(child, nodes.size()) && steps < length;
-         child = nodes[child].nextSibling, ++steps) {
+    ForEachSibling(nodes, nodes[index].firstChild, [&](std::size_t child) {
       const std::uint64_t nid = nodes[child].nid;
       const CString name = m_store.GetFolderName(nid);
       const MessageSummary summary = *m_store.ReadItemSummary(nid);
-      if (name != "NID_TYPE_NORMAL_MESSAGE" && !IsListedClass(summary.messageClass)) continue;
-      if (summary.subject == "unknown" || summary.messageClass.IsEmpty()) continue;
+      if (name != "NID_TYPE_NORMAL_MESSAGE" && !IsListedClass(summary.messageClass)) return true;
+      if (summary.subject == "unknown" || summary.messageClass.IsEmpty()) return true;
       ++rows;
       if (heapOffsets != nullptr) {
         heapOffsets->insert(FirstDataBlockOffset(m_store, nodes[child].dataBid, m_store.m_nFileType == 1));
       }
-    }
+      return true;
+    });
     return rows;
   }
 
@@ -116,13 +114,10 @@ class TreeWalk {
   void InsertChildFolders(std::size_t index, TreeCounts& counts, int depth = 0) {
     std::vector<NodeEntry>& nodes = m_store.m_nodes;
     if (depth > 200) return;
-    std::int64_t child = nodes[index].firstChild;
-    const std::size_t length = SiblingChainLength(nodes, child);
-    for (std::size_t steps = 0; IsLink(child, nodes.size()) && steps < length;
-         child = nodes[child].nextSibling, ++steps) {
+    ForEachSibling(nodes, nodes[index].firstChild, [&](std::size_t child) {
       const std::uint64_t nid = nodes[child].nid;
       const int type = PstClass::GetNidType(nid);
-      if (type != kNidTypeNormalFolder && type != kNidTypeSearchFolder) continue;
+      if (type != kNidTypeNormalFolder && type != kNidTypeSearchFolder) return true;
       CString name = m_store.GetFolderName(nid);
       if (name.IsEmpty()) {
         const MessageSummary summary = *m_store.ReadItemSummary(nid);
@@ -130,17 +125,18 @@ class TreeWalk {
           name.Format("Folder #%u", ++m_unnamedFolders);
         }
       }
-      if (name == "NID_TYPE_NORMAL_MESSAGE") continue;
-      if (name.IsEmpty() || IsOtherNodeTypeName(name)) continue;
+      if (name == "NID_TYPE_NORMAL_MESSAGE") return true;
+      if (name.IsEmpty() || IsOtherNodeTypeName(name)) return true;
       const MessageSummary summary = *m_store.ReadItemSummary(nid);
-      if (IsListedClass(summary.messageClass)) continue;
-      if (summary.subject != "unknown" || summary.messageClass.IsEmpty()) continue;
+      if (IsListedClass(summary.messageClass)) return true;
+      if (summary.subject != "unknown" || summary.messageClass.IsEmpty()) return true;
       if (name == "NID_TYPE_NORMAL_FOLDER") name.Format("Folder #%u", ++m_unnamedFolders);
       name.TrimRight();
       counts.folderNames.insert(name.ToUtf8());
-      counts.messages += ListedMessages(static_cast<std::size_t>(child), &counts.heapOffsets);
-      InsertChildFolders(static_cast<std::size_t>(child), counts, depth + 1);
-    }
+      counts.messages += ListedMessages(child, &counts.heapOffsets);
+      InsertChildFolders(child, counts, depth + 1);
+      return true;
+    });
   }
 
  private:
@@ -167,6 +163,7 @@ std::int64_t StandardCounts(const fs::path& path, const StoreFormat& format, con
     return -1;
   }
   store->m_nodes = store->BuildFolderTree();
+  store->IndexNodes();
   std::vector<NodeEntry>& nodes = store->m_nodes;
   TreeWalk walk(*store);
   for (std::size_t i = 0; i < nodes.size(); ++i) {
@@ -182,6 +179,7 @@ std::int64_t AdvancedCounts(const fs::path& path, const StoreFormat& format, con
   std::unique_ptr<PstClass> store = NewStore(path, format, spill);
   if (!store || store->ScanPagesForIndexes(format.crypt) == 0 || store->LoadNamedPropertyMap() == -1) return -1;
   store->m_nodes = store->BuildFolderTree();
+  store->IndexNodes();
   if (store->CollectMissingBlocks() == 0 || store->ScanForMissingBlocks() == 0) return -1;
   std::vector<NodeEntry>& nodes = store->m_nodes;
   TreeWalk walk(*store);

@@ -130,6 +130,7 @@ void BM_MissingBlockSearch(benchmark::State& state) {
     auto store = OpenStore();
     store->ScanPagesForIndexes(1);
     store->m_nodes = store->BuildFolderTree();
+    store->IndexNodes();
     store->CollectMissingBlocks();
     missing = store->m_missingBlocks.size();
     const std::size_t before = store->m_blockMap.size();
@@ -158,6 +159,7 @@ void BM_AdvancedScan(benchmark::State& state) {
     store->ScanPagesForIndexes(1);
     const auto scanned = std::chrono::steady_clock::now();
     store->m_nodes = store->BuildFolderTree();
+    store->IndexNodes();
     store->CollectMissingBlocks();
     const auto linked = std::chrono::steady_clock::now();
     if (store->ScanForMissingBlocks() != 1) state.SkipWithError("search failed");

@@ -131,12 +131,9 @@ std::vector<NodeEntry> PstClass::BuildFolderTree() {
   }
   SendMessageW(m_hProgressWnd, WM_SET_PROGRESS_POS, 100, 0);
   m_nidMap.clear();
-  // The copy becomes m_nodes at the callers, and a move keeps its buffer, so
-  // the index is built on the copy; a caller that keeps it elsewhere leaves
-  // the next lookup to index m_nodes again.
-  std::vector<NodeEntry> linked = m_nodes;
-  m_nodeIdIndex.Build(linked);
-  return linked;
+  // Linking leaves the ids as they were, so the index of m_nodes still holds;
+  // the caller that stores the copy back indexes it there.
+  return m_nodes;
 }
 
 int PstClass::LinkNodeToParent(std::uint64_t index) {

@@ -1,9 +1,11 @@
 // The positions of each node id in a node vector, so that a lookup by id need
 // not walk a vector of millions of nodes. Two parallel arrays sorted by (id,
 // position), 12 bytes a node: equal ids keep their vector order. The index
-// remembers which vector it was built from (its buffer and length); a vector
-// that is assigned, grown or moved since reads as not described, and the
-// owner builds the index again.
+// remembers the buffer and length of the vector it was built from, and no
+// more: a vector with another buffer or length reads as not described, while
+// one changed under the same buffer and length (ids set in place, a copy of
+// the same length assigned into it) still reads as described until its owner
+// builds the index again.
 #pragma once
 
 #include <cstddef>
@@ -21,8 +23,8 @@ class NodeIdIndex {
   // walked.
   void Build(const std::vector<NodeEntry>& nodes) noexcept;
 
-  // True when the index was built from this vector as it stands: the same
-  // buffer and the same length.
+  // True when the vector has the buffer and length the index was built from;
+  // its contents are not compared.
   bool Describes(const std::vector<NodeEntry>& nodes) const {
     return m_built && m_data == nodes.data() && m_size == nodes.size();
   }

@@ -20,7 +20,8 @@ bool PositionsHold(const std::vector<NodeEntry>& nodes, std::span<const std::uin
 void PstClass::IndexNodes() { m_nodeIdIndex.Build(m_nodes); }
 
 void PstClass::VisitNodesWithId(std::uint64_t nid, const std::function<bool(const NodeEntry&)>& visit) {
-  // m_nodes is a public member: a caller may have assigned it since the last index.
+  // m_nodes is a public member: a new buffer or length since the last index is
+  // seen here; ids changed in place are for the changer to index.
   if (!m_nodeIdIndex.Describes(m_nodes)) IndexNodes();
   if (const auto positions = m_nodeIdIndex.Positions(nid)) {
     if (PositionsHold(m_nodes, *positions, nid)) {
@@ -29,7 +30,8 @@ void PstClass::VisitNodesWithId(std::uint64_t nid, const std::function<bool(cons
       }
       return;
     }
-    // Changed in place under the same buffer: indexed again, and walked this time.
+    // An element the index names no longer holds the id (changed in place and
+    // not indexed since): indexed again, and walked this time.
     IndexNodes();
   }
   for (const NodeEntry& node : m_nodes) {

@@ -204,8 +204,10 @@ class PstClass {
 
   // ---- node index ----
   // Indexes m_nodes by node id for the lookups. The node index loaders, the
-  // page scan, BuildFolderTree (for the vector it returns) and the snapshot
-  // load call it; a lookup calls it too when m_nodes was assigned since.
+  // page scan and the snapshot load call it, and the scan workers once they
+  // have stored back what BuildFolderTree returns. A lookup indexes again by
+  // itself only when m_nodes has a new buffer or length: after changing ids
+  // in place (or copying a vector of the same length into it), call it.
   void IndexNodes();
   const NodeIdIndex& GetNodeIdIndex() const { return m_nodeIdIndex; }
   std::vector<NodeEntry> m_nodes;
@@ -322,7 +324,8 @@ class PstClass {
   static void FreeNamedPropertyList(NamedPropertyEntry* head);
 
   // Links m_nodes into the folder tree (orphans and cut parent cycles under element 0),
-  // loads the store's record key, empties m_nidMap; returns the linked vector.
+  // loads the store's record key, empties m_nidMap; returns a copy of the linked vector,
+  // which the caller stores back as m_nodes and indexes (IndexNodes).
   std::vector<NodeEntry> BuildFolderTree();
   int LinkNodeToParent(std::uint64_t index);
   int LoadStoreRecordKey(std::uint64_t nid);

@@ -57,20 +57,19 @@ UINT FinishSearch(CVantrelSearchMessageDlg& dlg) {
 void SearchFolder(CVantrelSearchMessageDlg& dlg, PstClass& store, std::int64_t folderIndex, const CString& folderText,
                   const MessageSearchCriteria& criteria) {
   std::vector<NodeEntry>& nodes = store.m_nodes;
-  std::int64_t child = nodes[static_cast<std::size_t>(folderIndex)].firstChild;
-  const std::size_t length = SiblingChainLength(nodes, child);
-  for (std::size_t steps = 0; IsLink(child, nodes.size()) && steps < length && Running();
-       child = nodes[static_cast<std::size_t>(child)].nextSibling, ++steps) {
-    const std::uint64_t nid = nodes[static_cast<std::size_t>(child)].nid;
+  ForEachSibling(nodes, nodes[static_cast<std::size_t>(folderIndex)].firstChild, [&](std::size_t child) {
+    if (!Running()) return false;
+    const std::uint64_t nid = nodes[child].nid;
     const CString typeName = store.GetFolderName(nid);
     RecordHolder full{store.GetMessageRecord(nid)};
-    if (full.record == nullptr) continue;
+    if (full.record == nullptr) return true;
     const MessageSummary summary = *store.ReadItemSummary(nid);
-    if (typeName != kNormalMessageTypeName && !IsListedMessageClass(summary.messageClass)) continue;
-    if (IsUnreadSummary(summary)) continue;
-    if (!MatchesSearchCriteria(summary, SearchItemDate(full.record), criteria)) continue;
+    if (typeName != kNormalMessageTypeName && !IsListedMessageClass(summary.messageClass)) return true;
+    if (IsUnreadSummary(summary)) return true;
+    if (!MatchesSearchCriteria(summary, SearchItemDate(full.record), criteria)) return true;
     dlg.AddHitRow(summary, static_cast<DWORD_PTR>(static_cast<std::uint32_t>(child)), folderText);
-  }
+    return true;
+  });
 }
 
 }  // namespace

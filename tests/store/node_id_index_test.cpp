@@ -1,8 +1,8 @@
 // The lookups through a node of the node vector find the elements of an id by
 // its index instead of a walk, with the walk's answers: the elements of the id
 // in vector order, the first whose block the map knows. The index follows
-// every way the vector is set, and a vector changed behind its back is
-// indexed again before it answers.
+// each way the store sets the vector and notices a new buffer or length;
+// after ids are changed in place, IndexNodes() brings it up to date.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -161,8 +161,9 @@ TEST_P(NodeIdIndexTest, IndexFollowsEachWayTheVectorIsSet) {
   EXPECT_TRUE(store.GetNodeIdIndex().Describes(store.m_nodes));
   ExpectWalkAnswers(store);
 
-  // The folder tree, stored back as the workers do.
+  // The folder tree, stored back and indexed as the workers do.
   store.m_nodes = store.BuildFolderTree();
+  store.IndexNodes();
   EXPECT_TRUE(store.GetNodeIdIndex().Describes(store.m_nodes));
   ExpectWalkAnswers(store);
 
@@ -182,6 +183,13 @@ TEST_P(NodeIdIndexTest, IndexFollowsEachWayTheVectorIsSet) {
   // longer holds the id, so the vector is indexed again and walked.
   store.m_nodes[3].nid = 0x9904;
   EXPECT_EQ(Lookups(store, 0x21), (Answers{C(), std::nullopt, 0}));
+  ExpectWalkAnswers(store);
+
+  // Changed in place to an id the index never saw: nothing it names tells,
+  // so the changer indexes again, and the new id is found first time.
+  store.m_nodes[7].nid = 0x7704;
+  store.IndexNodes();
+  EXPECT_EQ(Lookups(store, 0x7704), (Answers{D(), std::nullopt, 0}));
   ExpectWalkAnswers(store);
 
   // A snapshot of this store, restored into a new one.
@@ -213,6 +221,18 @@ TEST_P(NodeIdIndexTest, IndexFollowsEachWayTheVectorIsSet) {
   EXPECT_EQ(scanned->m_nodes.size(), m_built.nodes.size() + 1);
   EXPECT_TRUE(scanned->GetNodeIdIndex().Describes(scanned->m_nodes));
   ExpectWalkAnswers(*scanned);
+}
+
+// The vector the folder tree returns is indexed once it is the store's own: a
+// change made to it before it is stored back is seen by the lookups.
+TEST_P(NodeIdIndexTest, FolderTreeVectorIsIndexedOnceStored) {
+  PstClass& store = Store();
+  std::vector<NodeEntry> linked = store.BuildFolderTree();
+  ASSERT_GT(linked.size(), 1u);
+  linked[1].nid = 0x7704;  // an id no element had
+  store.m_nodes = std::move(linked);
+  EXPECT_EQ(Lookups(store, 0x7704).data, B());
+  ExpectWalkAnswers(store);
 }
 
 // The name-to-id map is the first node 0x61 whose data block the map knows;

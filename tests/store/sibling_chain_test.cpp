@@ -1,5 +1,5 @@
-// The length of a sibling walk: chains that end, links that lead outside the
-// vector, and links that come back to a node already passed.
+// The length of a sibling walk and the walk: chains that end, links that lead
+// outside the vector, and links that come back to a node already passed.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -53,6 +53,44 @@ TEST(SiblingChainTest, ALeadIntoACycleCountsBoth) {
       EXPECT_EQ(SiblingChainLength(Chain(links), 0), lead + cycle) << "lead " << lead << ", cycle " << cycle;
     }
   }
+}
+
+// The walk takes the chain's nodes in link order, each once, and stops where
+// the visitor says so.
+TEST(SiblingChainTest, WalkVisitsEachNodeOnceInOrder) {
+  struct Case {
+    const char* name;
+    std::vector<std::int64_t> links;
+    std::int64_t first;
+    std::vector<std::size_t> visited;
+  };
+  const Case cases[] = {
+      {"no first node", {kNoLink}, kNoLink, {}},
+      {"first beyond the vector", {kNoLink}, 1, {}},
+      {"chain that ends", {2, kNoLink, 3, 1}, 0, {0, 2, 3, 1}},
+      {"ends beyond the vector", {1, 5}, 0, {0, 1}},
+      {"linked to itself", {0, kNoLink}, 0, {0}},
+      {"last linked to itself", {1, 2, 2}, 0, {0, 1, 2}},
+      {"the whole vector in a cycle, out of order", {3, 0, 1, 2}, 1, {1, 0, 3, 2}},
+      {"led into a cycle", {1, 2, 3, 4, 2}, 0, {0, 1, 2, 3, 4}},
+      {"started inside a cycle", {1, 2, 3, 4, 2}, 3, {3, 4, 2}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::size_t> visited;
+    ForEachSibling(Chain(c.links), c.first, [&visited](std::size_t index) {
+      visited.push_back(index);
+      return true;
+    });
+    EXPECT_EQ(visited, c.visited) << c.name;
+  }
+
+  // A visitor that answers false is not called again.
+  std::vector<std::size_t> visited;
+  ForEachSibling(Chain({1, 2, 0}), 0, [&visited](std::size_t index) {
+    visited.push_back(index);
+    return visited.size() < 2;
+  });
+  EXPECT_EQ(visited, (std::vector<std::size_t>{0, 1}));
 }
 
 }  // namespace
