@@ -14,7 +14,7 @@ struct FileDialogRequest {
   QString filter;  // Qt filter text, "Name (*.ext)"; unused for folders
   // Save dialogs: appended (without the point) to a name typed without an
   // extension before the dialog asks about replacing the file.
-  QString defaultSuffix;
+  QString defaultSuffix{};
 };
 
 using FileDialogHandler = std::function<QString(QWidget* parent, const FileDialogRequest& request)>;

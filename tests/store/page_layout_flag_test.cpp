@@ -28,7 +28,9 @@ class PageLayoutFlagTest : public indextest::IndexTest {
   // The flag the run's scan leaves on a new store object over the file.
   std::uint8_t ScannedFlag(const std::string& path, bool ansi, std::uint32_t mode, std::uint8_t choice) {
     std::unique_ptr<PstClass> store = testsupport::OpenStoreOn(path, ansi, choice);
-    if (mode == 1) EXPECT_EQ(store->ReadHeader(choice), 1);
+    if (mode == 1) {
+      EXPECT_EQ(store->ReadHeader(choice), 1);
+    }
     if (mode == 2) {
       testsupport::OpenSpill(*store, m_dir / ("AdvTmp" + std::to_string(m_spillCount++) + ".txt"));
       store->ScanPagesForIndexes(choice);
