@@ -198,9 +198,7 @@ void TakeBodyFromSubnode(PstClass& store, SubnodeListNode* list, std::uint32_t s
   MallocBuffer data;
   const std::uint64_t count = store.ReadSubnodeData(store.m_namedProperties.get(), subnodeId, list, data);
   if (count != 0 && data) {
-    auto* copy = static_cast<std::uint8_t*>(std::calloc(static_cast<std::size_t>(count) + 2, 1));
-    if (!copy) throw std::bad_alloc();
-    std::memcpy(copy, data.get(), static_cast<std::size_t>(count));
+    std::uint8_t* copy = NewCopyBuffer(data.get(), count);
     std::free(body);
     body = copy;
     bodySize = count;
