@@ -274,8 +274,7 @@ int CMainFrame::RunStandardScan(CString path, HWND window) {
     return 0;
   }
   AddLogLine(CString("Generating folder structure for corrupt OST file....."));
-  store->m_nodes = store->BuildFolderTree();
-  store->IndexNodes();
+  store->LinkFolderTree();
   return 1;
 }
 
@@ -299,8 +298,7 @@ int CMainFrame::RunAdvancedScan(CString path, HWND window) {
     return 0;
   }
   AddLogLine(CString("Creating internal tree structure of file.."));
-  store->m_nodes = store->BuildFolderTree();
-  store->IndexNodes();
+  store->LinkFolderTree();
   AddLogLine(CString("Scanning Deleted Items in OST file....."));
   if (store->CollectMissingBlocks() == 0) {
     DropStore(true, spill);

@@ -62,8 +62,7 @@ void BM_BuildFolderTree(benchmark::State& state) {
     l.store->m_nidMap = l.nidMap;
     l.store->m_storeRecordKey.Reset();
     state.ResumeTiming();
-    l.store->m_nodes = l.store->BuildFolderTree();
-    l.store->IndexNodes();
+    l.store->LinkFolderTree();
   }
   state.counters["nodes"] = static_cast<double>(l.nodes.size());
   state.counters["record_key"] = l.store->m_storeRecordKey.length;

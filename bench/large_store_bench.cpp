@@ -128,8 +128,7 @@ void BM_StandardOpen(benchmark::State& state) {
              store->m_spillFile.Open(SpillPath(), CFile::modeCreate | CFile::modeReadWrite);
              if (store->LoadBlockBTree() != 1) return false;
              store->LoadNamedPropertyMap();
-             store->m_nodes = store->BuildFolderTree();
-             store->IndexNodes();
+             store->LinkFolderTree();
              count = static_cast<double>(store->m_blockMap.size() - 1);
              return count == static_cast<double>(facts.blocks);
            }));
@@ -144,8 +143,7 @@ void BM_AdvancedPageScan(benchmark::State& state) {
              auto store = NewStore();
              store->m_spillFile.Open(SpillPath(), CFile::modeCreate | CFile::modeReadWrite);
              if (store->ScanPagesForIndexes(1) != 1) return false;
-             store->m_nodes = store->BuildFolderTree();
-             store->IndexNodes();
+             store->LinkFolderTree();
              count = static_cast<double>(store->m_blockMap.size());
              return count == static_cast<double>(facts.blocks) && store->m_nodes.size() - 1 == facts.nodes;
            }));

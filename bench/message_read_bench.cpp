@@ -41,8 +41,7 @@ std::unique_ptr<PstClass> OpenStore() {
   store->m_spillFile.Open((BenchDir() / "stdTmp.txt").string(), CFile::modeCreate | CFile::modeReadWrite);
   store->LoadBlockBTree();
   store->LoadNamedPropertyMap();
-  store->m_nodes = store->BuildFolderTree();
-  store->IndexNodes();
+  store->LinkFolderTree();
   return store;
 }
 

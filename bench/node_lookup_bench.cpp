@@ -90,8 +90,7 @@ OpenStore& StoreOfSize(double gigabytes) {
   store.m_spillFile.Open((dir / "stdTmp.txt").string(), CFile::modeCreate | CFile::modeReadWrite);
   store.LoadBlockBTree();
   store.LoadNamedPropertyMap();
-  store.m_nodes = store.BuildFolderTree();
-  store.IndexNodes();
+  store.LinkFolderTree();
   open.openSeconds = Seconds(start);
   FindBiggestFolder(open);
   return open;

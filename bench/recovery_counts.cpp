@@ -162,8 +162,7 @@ std::int64_t StandardCounts(const fs::path& path, const StoreFormat& format, con
       store->LoadNamedPropertyMap() == -1) {
     return -1;
   }
-  store->m_nodes = store->BuildFolderTree();
-  store->IndexNodes();
+  store->LinkFolderTree();
   std::vector<NodeEntry>& nodes = store->m_nodes;
   TreeWalk walk(*store);
   for (std::size_t i = 0; i < nodes.size(); ++i) {
@@ -178,8 +177,7 @@ std::int64_t StandardCounts(const fs::path& path, const StoreFormat& format, con
 std::int64_t AdvancedCounts(const fs::path& path, const StoreFormat& format, const fs::path& spill, TreeCounts& out) {
   std::unique_ptr<PstClass> store = NewStore(path, format, spill);
   if (!store || store->ScanPagesForIndexes(format.crypt) == 0 || store->LoadNamedPropertyMap() == -1) return -1;
-  store->m_nodes = store->BuildFolderTree();
-  store->IndexNodes();
+  store->LinkFolderTree();
   if (store->CollectMissingBlocks() == 0 || store->ScanForMissingBlocks() == 0) return -1;
   std::vector<NodeEntry>& nodes = store->m_nodes;
   TreeWalk walk(*store);

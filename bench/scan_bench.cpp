@@ -129,8 +129,7 @@ void BM_MissingBlockSearch(benchmark::State& state) {
     state.PauseTiming();
     auto store = OpenStore();
     store->ScanPagesForIndexes(1);
-    store->m_nodes = store->BuildFolderTree();
-    store->IndexNodes();
+    store->LinkFolderTree();
     store->CollectMissingBlocks();
     missing = store->m_missingBlocks.size();
     const std::size_t before = store->m_blockMap.size();
@@ -158,8 +157,7 @@ void BM_AdvancedScan(benchmark::State& state) {
     const auto start = std::chrono::steady_clock::now();
     store->ScanPagesForIndexes(1);
     const auto scanned = std::chrono::steady_clock::now();
-    store->m_nodes = store->BuildFolderTree();
-    store->IndexNodes();
+    store->LinkFolderTree();
     store->CollectMissingBlocks();
     const auto linked = std::chrono::steady_clock::now();
     if (store->ScanForMissingBlocks() != 1) state.SkipWithError("search failed");

@@ -136,6 +136,11 @@ std::vector<NodeEntry> PstClass::BuildFolderTree() {
   return m_nodes;
 }
 
+void PstClass::LinkFolderTree() {
+  m_nodes = BuildFolderTree();
+  IndexNodes();
+}
+
 int PstClass::LinkNodeToParent(std::uint64_t index) {
   if (index >= m_nodes.size()) return 1;
   NodeEntry& node = m_nodes[index];

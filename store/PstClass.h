@@ -204,10 +204,10 @@ class PstClass {
 
   // ---- node index ----
   // Indexes m_nodes by node id for the lookups. The node index loaders, the
-  // page scan and the snapshot load call it, and the scan workers once they
-  // have stored back what BuildFolderTree returns. A lookup indexes again by
-  // itself only when m_nodes has a new buffer or length: after changing ids
-  // in place (or copying a vector of the same length into it), call it.
+  // page scan, the snapshot load and LinkFolderTree call it. A lookup indexes
+  // again by itself only when m_nodes has a new buffer or length: after
+  // changing ids in place (or copying a vector of the same length into it),
+  // call it.
   void IndexNodes();
   const NodeIdIndex& GetNodeIdIndex() const { return m_nodeIdIndex; }
   std::vector<NodeEntry> m_nodes;
@@ -325,8 +325,11 @@ class PstClass {
 
   // Links m_nodes into the folder tree (orphans and cut parent cycles under element 0),
   // loads the store's record key, empties m_nidMap; returns a copy of the linked vector,
-  // which the caller stores back as m_nodes and indexes (IndexNodes).
+  // which the caller stores back as m_nodes and indexes (LinkFolderTree does both).
   std::vector<NodeEntry> BuildFolderTree();
+  // What the scan workers do with it: the linked vector becomes m_nodes and is
+  // indexed there, so that no lookup pays for the index.
+  void LinkFolderTree();
   int LinkNodeToParent(std::uint64_t index);
   int LoadStoreRecordKey(std::uint64_t nid);
   // Keeps the first binary 0x0FF9 of a decoded block (taken over) in m_storeRecordKey.

@@ -162,8 +162,7 @@ TEST_P(NodeIdIndexTest, IndexFollowsEachWayTheVectorIsSet) {
   ExpectWalkAnswers(store);
 
   // The folder tree, stored back and indexed as the workers do.
-  store.m_nodes = store.BuildFolderTree();
-  store.IndexNodes();
+  store.LinkFolderTree();
   EXPECT_TRUE(store.GetNodeIdIndex().Describes(store.m_nodes));
   ExpectWalkAnswers(store);
 
